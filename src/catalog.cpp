@@ -1,0 +1,240 @@
+#include "catalog.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace catalog {
+
+const char kIncompleteCatalogMessage[] =
+    "Файл базы \"base.txt\" прочитан не полностью. Чтобы не потерять непрочитанные "
+    "записи, изменения в файл не записываются. Закройте программу и проверьте файл.";
+
+namespace {
+
+// Where each field starts in a catalog line (0-based), in column order.
+constexpr std::array<int, kColumnCount> fieldStarts() {
+    std::array<int, kColumnCount> starts{};
+    int pos = 0;
+    for (int c = 0; c < kColumnCount; ++c) {
+        starts[c] = pos;
+        pos += kFieldWidths[c];
+    }
+    return starts;
+}
+constexpr auto kFieldStarts = fieldStarts();
+static_assert(kFieldStarts[kColumnCount - 1] + kFieldWidths[kColumnCount - 1] == kLineLength);
+
+bool isControlOrSpace(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+const Record kEmptyRecord{};
+
+std::string columnList(const std::vector<int>& columns) {
+    static const char* const names[kColumnCount] = {"Num", "Name", "Kol", "Rol",
+                                                     "Date", "Text", "Out", "DatOut"};
+    std::string out;
+    for (int c : columns)
+        out += (out.empty() ? "" : ", ") + std::string(names[c]);
+    return out;
+}
+
+} // namespace
+
+std::string& Record::operator[](int column) {
+    return const_cast<std::string&>(std::as_const(*this)[column]);
+}
+
+const std::string& Record::operator[](int column) const {
+    switch (column) {
+    case colNum: return Num;
+    case colName: return Name;
+    case colKol: return Kol;
+    case colRol: return Rol;
+    case colDate: return Date;
+    case colText: return Text;
+    case colOut: return Out;
+    default: assert(column == colDatOut); return DatOut;
+    }
+}
+
+// --- The catalog line -------------------------------------------------------------------
+
+std::string_view trimControls(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isControlOrSpace(text[begin]))
+        ++begin;
+    while (end > begin && isControlOrSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool isBlankLine(std::string_view line) {
+    return trimControls(line).empty();
+}
+
+Record readCatalogLine(std::string_view line) {
+    Record record;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const std::size_t start = static_cast<std::size_t>(kFieldStarts[c]);
+        if (start >= line.size())
+            break; // positions a short line does not reach count as spaces
+        record[c] = std::string(trimControls(line.substr(start, kFieldWidths[c])));
+    }
+    return record;
+}
+
+std::vector<int> fieldsTooWide(const Record& record) {
+    std::vector<int> columns;
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
+            columns.push_back(c);
+    }
+    return columns;
+}
+
+RecordTooWide::RecordTooWide(int r, std::vector<int> cols)
+    : platform::Exception("Запись " + std::to_string(r) +
+                          " не помещается в строку файла базы: " + columnList(cols)),
+      row(r), columns(std::move(cols)) {}
+
+std::string catalogLine(const Record& record) {
+    if (auto wide = fieldsTooWide(record); !wide.empty())
+        throw RecordTooWide(0, std::move(wide));
+    std::string line;
+    line.reserve(kLineLength);
+    for (int c = 0; c < kColumnCount; ++c) {
+        line.append(kFieldWidths[c] - record[c].size(), ' ');
+        line.append(record[c]);
+    }
+    return line;
+}
+
+// --- The store --------------------------------------------------------------------------
+
+RecordStore::RecordStore() : rows_(2) {}
+
+const Record& RecordStore::row(int r) const {
+    if (r <= 0 || r >= entryRow())
+        return kEmptyRecord;
+    return rows_[static_cast<std::size_t>(r)];
+}
+
+std::string RecordStore::filmCell(int r, int column) const {
+    if (r == 0)
+        return header_[column == colNum ? 0 : 1];
+    if (r >= entryRow() || r < 0)
+        return {};
+    const Record& record = rows_[static_cast<std::size_t>(r)];
+    return " " + (column == colNum ? record.Num : record.Name);
+}
+
+void RecordStore::setHeader(std::string numberHeader, std::string nameHeader) {
+    header_[0] = std::move(numberHeader);
+    header_[1] = std::move(nameHeader);
+    if (observer_)
+        observer_->rowsChanged(0, 0);
+}
+
+void RecordStore::append(Record record) {
+    const int r = entryRow();
+    rows_[static_cast<std::size_t>(r)] = std::move(record);
+    if (observer_) {
+        observer_->rowsChanged(r, r);
+        observer_->beginInsertRow(r + 1);
+    }
+    rows_.emplace_back();
+    if (observer_)
+        observer_->endInsertRow();
+}
+
+void RecordStore::replace(int r, Record record) {
+    assert(r >= 1 && r <= recordCount());
+    rows_[static_cast<std::size_t>(r)] = std::move(record);
+    if (observer_)
+        observer_->rowsChanged(r, r);
+}
+
+void RecordStore::remove(int r) {
+    assert(r >= 1 && r <= recordCount());
+    if (observer_)
+        observer_->beginRemoveRow(r);
+    rows_.erase(rows_.begin() + r);
+    for (int i = r; i < entryRow(); ++i)
+        rows_[static_cast<std::size_t>(i)].Num = std::to_string(i);
+    if (observer_) {
+        observer_->endRemoveRow();
+        if (r < entryRow())
+            observer_->rowsChanged(r, entryRow() - 1);
+    }
+}
+
+// --- The actor list rule ----------------------------------------------------------------
+
+bool ActorList::offer(const std::string& v) {
+    if (v.empty())
+        return false;
+    return items_.insert(v).second;
+}
+
+// --- The catalog ------------------------------------------------------------------------
+
+void Catalog::createEmptyFile() {
+    BaseFile.assign(BasePath);
+    BaseFile.rewrite();
+    BaseFile.close();
+}
+
+void Catalog::loadRecords() {
+    // Until the whole file is read, the records in memory are not the whole catalog.
+    complete_ = false;
+    BaseFile.assign(BasePath);
+    BaseFile.reset();
+
+    // Views over the store refresh once at the end rather than once per record; the
+    // guard also ends the refresh when reading fails part-way.
+    struct ResetGuard {
+        RecordStore& store;
+        explicit ResetGuard(RecordStore& s) : store(s) {
+            if (store.observer())
+                store.observer()->beginReset();
+        }
+        ~ResetGuard() {
+            if (store.observer())
+                store.observer()->endReset();
+        }
+    } guard(records);
+
+    while (!BaseFile.eof()) {
+        const std::string line = BaseFile.readLine();
+        if (isBlankLine(line))
+            continue;
+        Record record = readCatalogLine(line);
+        const std::string rol = record.Rol;
+        records.append(std::move(record));
+        ++CurRow;
+        if (actors.offer(rol) && onActorAdded)
+            onActorAdded(rol);
+    }
+    BaseFile.close();
+    CurRow = records.entryRow();
+    complete_ = true;
+}
+
+void Catalog::rewrite(int n) {
+    if (!complete_)
+        throw platform::Exception(kIncompleteCatalogMessage);
+    for (int r = 1; r <= n; ++r) {
+        if (auto wide = fieldsTooWide(records.row(r)); !wide.empty())
+            throw RecordTooWide(r, std::move(wide));
+    }
+    BaseFile.assign(BasePath);
+    BaseFile.rewrite();
+    for (int r = 1; r <= n; ++r)
+        BaseFile.writeLine(catalogLine(records.row(r)));
+    BaseFile.close();
+}
+
+} // namespace catalog

@@ -1,0 +1,169 @@
+#pragma once
+// The catalog in memory and on disk: the records, the one store that serves as both the
+// record table and the film list, the actor list rule, the state shared by the main
+// window's handlers, and the catalog file (reading a line, reading the file, the rewrite).
+//
+// Record fields are bytes in Windows-1251, never converted to numbers or dates.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace catalog {
+
+enum Column : int { colNum, colName, colKol, colRol, colDate, colText, colOut, colDatOut };
+inline constexpr int kColumnCount = 8;
+
+// Widths of the fields in a catalog line, in column order; they are also the limits of
+// the values, so that every line stays 165 characters long.
+inline constexpr std::array<int, kColumnCount> kFieldWidths{4, 35, 3, 35, 10, 50, 20, 8};
+inline constexpr int kLineLength = 165;
+// A record number has at most four digits.
+inline constexpr int kMaxRecords = 9999;
+
+inline constexpr char kCatalogFileName[] = "base.txt";
+
+struct Record {
+    std::string Num, Name, Kol, Rol, Date, Text, Out, DatOut;
+
+    std::string& operator[](int column);
+    const std::string& operator[](int column) const;
+    bool operator==(const Record&) const = default;
+};
+
+// --- The catalog line -------------------------------------------------------------------
+
+// Removes every leading and trailing byte 0..32. Byte 160 and all others stay.
+std::string_view trimControls(std::string_view text);
+// True when the line holds nothing but bytes 0..32: such a line carries no record.
+bool isBlankLine(std::string_view line);
+// The eight fields at their fixed positions, each trimmed. Positions a short line does not
+// reach count as spaces; characters after position 165 are ignored.
+Record readCatalogLine(std::string_view line);
+// Columns of the record whose values do not fit their widths, in column order.
+std::vector<int> fieldsTooWide(const Record& record);
+// The 165 characters of the record's line, each field right-aligned in its width, without
+// the line break. Refuses (throws RecordTooWide) a record that does not fit rather than cut it.
+std::string catalogLine(const Record& record);
+
+class RecordTooWide : public platform::Exception {
+public:
+    RecordTooWide(int row, std::vector<int> columns);
+    int row;
+    std::vector<int> columns;
+};
+
+// --- The store --------------------------------------------------------------------------
+
+// Told of every change of the store, so that views over it (the film list, the hidden
+// record table) can follow without holding a copy.
+class StoreObserver {
+public:
+    virtual ~StoreObserver() = default;
+    virtual void beginReset() {}
+    virtual void endReset() {}
+    virtual void beginInsertRow(int /*row*/) {}
+    virtual void endInsertRow() {}
+    virtual void beginRemoveRow(int /*row*/) {}
+    virtual void endRemoveRow() {}
+    virtual void rowsChanged(int /*first*/, int /*last*/) {}
+};
+
+// One store for the record table and the film list. It always has N + 2 rows for N
+// records: row 0 holds no record (the film list shows its header there), rows 1..N the
+// records in file order, row N + 1 the empty entry row. The film list's cells are derived
+// from the records: one space followed by Num, and by Name.
+class RecordStore {
+public:
+    RecordStore();
+
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int recordCount() const { return rowCount() - 2; }
+    int entryRow() const { return rowCount() - 1; }
+
+    // Reading a record of row r (0..rowCount()-1); row 0 and the entry row read empty.
+    const Record& row(int r) const;
+    // The film list's cell: the header in row 0, " " + Num / " " + Name in record rows,
+    // nothing in the entry row.
+    std::string filmCell(int r, int column) const;
+    void setHeader(std::string numberHeader, std::string nameHeader);
+
+    // Stores the record in the entry row and grows the tables by a new empty entry row.
+    void append(Record record);
+    // Stores the record in row r, 1 <= r <= recordCount().
+    void replace(int r, Record record);
+    // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
+    // of their new rows.
+    void remove(int r);
+    // The number of the last record after remove(r) renumbered the rows below: callers
+    // check it fits before removing.
+    static int numberAfterRemove(int rowCount) { return rowCount - 3; }
+
+    void setObserver(StoreObserver* observer) { observer_ = observer; }
+    StoreObserver* observer() const { return observer_; }
+
+private:
+    std::vector<Record> rows_;
+    std::string header_[2];
+    StoreObserver* observer_ = nullptr;
+};
+
+// --- The actor list rule ----------------------------------------------------------------
+
+// The test of the actor list: v is added when it is not empty and no item has exactly the
+// same bytes (no folding of case, no trimming). The items are hashed so that loading a
+// large catalog stays linear; their sorted order belongs to the combo box that shows them.
+class ActorList {
+public:
+    // True when v was added (the caller then shows it at its sorted place).
+    bool offer(const std::string& v);
+    bool contains(const std::string& v) const { return items_.count(v) != 0; }
+    std::size_t size() const { return items_.size(); }
+
+private:
+    std::unordered_set<std::string> items_;
+};
+
+// --- The catalog with its file and the shared state -------------------------------------
+
+class Catalog {
+public:
+    RecordStore records; // the record table sgTabl2 and the film list sgTabl
+    ActorList actors;    // the items of the actor combo box
+
+    int CurRow = 0;
+    int EditMode = 0;
+    std::string BasePath;
+    platform::TextFile BaseFile; // open only inside loading or a rewrite
+
+    // Called for each actor that loading added to the actor list, in file order.
+    std::function<void(const std::string&)> onActorAdded;
+
+    // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
+    // actor rule to each record. Blank lines carry no record. On a failure the records
+    // read so far stay, each in a complete row, and the error propagates; the catalog is
+    // then incomplete and refuses every later rewrite.
+    void loadRecords();
+    // Creates the empty catalog file (no file existed).
+    void createEmptyFile();
+    // False after a loading that failed part-way: a rewrite would destroy the records that
+    // were never read.
+    bool complete() const { return complete_; }
+    // Replaces the catalog file by the records of rows 1..n. Refuses a record that does
+    // not fit its line and an incomplete catalog, before touching the file.
+    void rewrite(int n);
+
+private:
+    bool complete_ = true;
+};
+
+// The message of the refused rewrite after an incomplete loading (UTF-8).
+extern const char kIncompleteCatalogMessage[];
+
+} // namespace catalog

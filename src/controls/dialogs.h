@@ -1,0 +1,21 @@
+#pragma once
+// The program's two message windows.
+
+#include <QString>
+
+namespace controls {
+
+// The one-line message dialog: modal, captioned with the application title, no icon, the
+// text unchanged and word-wrapped to at most half the screen's width, one "OK" button
+// that Enter, Escape and the close box all press; centred on the screen.
+void showMessage(const QString& text);
+
+// The error message box: the system message box with the application title, the stop
+// icon, one OK button, and the text with a period appended (see withPeriod).
+void showErrorBox(const QString& text);
+
+// The text with "." appended, unless it is empty or its last character's code is at most
+// that of ".".
+QString withPeriod(const QString& text);
+
+} // namespace controls

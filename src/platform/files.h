@@ -1,0 +1,84 @@
+#pragma once
+// Text files as the program uses them: read line by line, or written whole and put in
+// place only when complete. Every operation checks its result at once and throws
+// EInOutError on failure, so a caller never goes on after a failed step.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+#include "platform/os.h"
+
+namespace platform {
+
+// The folder that holds the running executable, without a trailing separator.
+std::string executableFolder();
+
+// folder + separator + name.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// True when path names an existing regular file (a folder of that name is no file).
+// Reports nothing on failure: anything unreadable simply does not exist.
+bool fileExists(const std::string& path);
+
+// A text file bound to one path. Open for reading with reset(), or for writing with
+// rewrite(); close() ends either. Between operations it is closed, so other programs may
+// copy or read the file while the user works.
+//
+// Sharing: while this object has the file open, other programs may read it but not write
+// it (advisory locks; another copy of this program honours them).
+//
+// Writing never destroys the previous file: the text goes to a temporary file in the same
+// folder, and close() makes it durable and renames it over the target. If anything fails,
+// or the object is destroyed without close(), the temporary file is removed and the old
+// file stays byte for byte as it was.
+class TextFile {
+public:
+    TextFile();
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    void assign(std::string path);
+    const std::string& path() const { return path_; }
+    bool isOpen() const;
+
+    // Opens the file for reading. Fails with 2 (missing), 5 (no access) or 32 (another
+    // program is writing it).
+    void reset();
+    // Opens the file for writing. Fails with 5 when the existing file is read-only (not
+    // writable for this user, or without any write permission bit) or the folder cannot
+    // take a new file, and with 32 when another program holds the file.
+    void rewrite();
+
+    // Reading: true at the physical end, or when the next line starts with byte 26
+    // (Ctrl+Z), which ends the text.
+    bool eof();
+    // Reading: the text up to the next LF; a CR right before the LF belongs to the line
+    // break. Lines of any length are returned whole. Fails with 100 at the end.
+    std::string readLine();
+
+    // Writing.
+    void write(std::string_view text);
+    void writeLine(std::string_view text); // text, then CR LF
+
+    // Reading: releases the file. Writing: flushes, syncs and renames the new text over
+    // the file, then syncs the folder; the new content is in place only when this returns.
+    void close();
+    // Drops the file without completing a write: the old file stays as it was.
+    void abandon() noexcept;
+
+private:
+    void flushBuffer();
+    bool fillBuffer();
+
+    std::string path_;
+    os::ReadFile reader_;
+    os::WriteFile writer_;
+    std::string buffer_;
+    std::size_t bufferPos_ = 0;
+    bool atEnd_ = false;
+};
+
+} // namespace platform

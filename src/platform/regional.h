@@ -1,0 +1,33 @@
+#pragma once
+// What the operating system's regional settings and the old run-time library gave the
+// program: today's date text, the separators, the code page of the texts, and the
+// application title.
+
+#include <QChar>
+#include <QString>
+#include <string>
+
+namespace platform {
+
+// The user's short date format as a QDate format string. Where the locale's format is
+// not numeric (the C locale's "d MMM yyyy"), the POSIX C locale's numeric "MM/dd/yy".
+QString shortDateFormat();
+// Today's local date alone, in the short date format.
+QString todayDateText();
+// The separator of the short date format ("." in Russian, "/" in American English).
+QChar dateSeparator();
+// The user's decimal separator.
+QChar decimalSeparator();
+
+// Windows-1251 bytes to text and back. toCp1251 sets *ok to false when some character has
+// no byte in the code page (and then the result must not be stored).
+QString fromCp1251(const std::string& bytes);
+std::string toCp1251(const QString& text, bool* ok = nullptr);
+
+// The program file's name without its folder, cut before its first ".", every character
+// after the first in lower case.
+QString applicationTitle();
+// The same rule for a given file path (the rule itself, for the tests).
+QString titleFromFileName(const QString& filePath);
+
+} // namespace platform
