@@ -1,0 +1,498 @@
+#include "brelvo.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+#include "About.h"
+#include "Export.h"
+#include "controls/actorcombo.h"
+#include "controls/dialogs.h"
+#include "controls/filmgrid.h"
+#include "controls/keyhooks.h"
+#include "controls/maskdateedit.h"
+#include "controls/memo.h"
+#include "controls/spinedit.h"
+#include "platform/regional.h"
+
+namespace {
+
+using catalog::Record;
+using platform::fromCp1251;
+using platform::toCp1251;
+
+// Menu commands carry 40 x 40 pictures; the style's small icon size would shrink them.
+class MenuPictureStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return 40;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// What each entry field is called in messages, and the width of its column in the file.
+struct FieldInfo {
+    int column;
+    const char* title;
+};
+constexpr FieldInfo kFieldTitles[] = {
+    {catalog::colName, "Название фильма"}, {catalog::colKol, "Количество дисков"},
+    {catalog::colRol, "В главной роли"},   {catalog::colDate, "Последнее изменение"},
+    {catalog::colText, "Примечание"},      {catalog::colOut, "Отдал (кому)"},
+    {catalog::colDatOut, "Дата"},
+};
+
+QLabel* makeLabel(QWidget* parent, const char* text, int left, int top) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* caption, QRect geometry) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setGeometry(geometry);
+    // Enter clicks the button that has the focus, as Space does.
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+const QStringList& TfmCatalog::presetActors() {
+    static const QStringList actors = {
+        QStringLiteral("Александр Абдулов"),   QStringLiteral("Александр Демьяненко"),
+        QStringLiteral("Алексей Баталов"),     QStringLiteral("Алиса Фрейндлих"),
+        QStringLiteral("Анатолий Папанов"),    QStringLiteral("Андрей Миронов"),
+        QStringLiteral("Армен Джигарханян"),   QStringLiteral("Василий Шукшин"),
+        QStringLiteral("Владимир Высоцкий"),   QStringLiteral("Вячеслав Тихонов"),
+        QStringLiteral("Георгий Вицин"),       QStringLiteral("Георгий Жжёнов"),
+        QStringLiteral("Евгений Евстигнеев"),  QStringLiteral("Евгений Леонов"),
+        QStringLiteral("Иннокентий Смоктуновский"), QStringLiteral("Инна Чурикова"),
+        QStringLiteral("Леонид Куравлёв"),     QStringLiteral("Леонид Филатов"),
+        QStringLiteral("Людмила Гурченко"),    QStringLiteral("Марина Неёлова"),
+        QStringLiteral("Михаил Боярский"),     QStringLiteral("Никита Михалков"),
+        QStringLiteral("Николай Караченцов"),  QStringLiteral("Нонна Мордюкова"),
+        QStringLiteral("Олег Басилашвили"),    QStringLiteral("Олег Даль"),
+        QStringLiteral("Олег Табаков"),        QStringLiteral("Олег Янковский"),
+        QStringLiteral("Ролан Быков"),         QStringLiteral("Савелий Крамаров"),
+        QStringLiteral("Сергей Бондарчук"),    QStringLiteral("Станислав Садальский"),
+        QStringLiteral("Татьяна Доронина"),    QStringLiteral("Фрунзик Мкртчян"),
+        QStringLiteral("Юрий Никулин"),        QStringLiteral("Юрий Яковлев"),
+    };
+    return actors;
+}
+
+TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
+    : QMainWindow(parent), folder_(std::move(folder)) {
+    setWindowTitle(QStringLiteral("Каталог дисков"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icon16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icon32.png"), QSize(32, 32));
+    setWindowIcon(icon);
+    // A fixed-size window: minimise and close, nothing to maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    createControls();
+    createMenu();
+    setUpKeyboard();
+
+    filmList_ = new CatalogModel(catalog.records, CatalogModel::Kind::FilmList, this);
+    recordTable_ = new CatalogModel(catalog.records, CatalogModel::Kind::RecordTable, this);
+    views_.add(filmList_);
+    views_.add(recordTable_);
+    catalog.records.setObserver(&views_);
+    sgTabl->setModel(filmList_);
+    sgTabl->horizontalHeader()->resizeSection(0, 30);
+    sgTabl->horizontalHeader()->resizeSection(1, 150);
+    sgTabl->setCurrentRow(1);
+    sgTabl2->setModel(recordTable_);
+
+    for (const QString& actor : presetActors())
+        catalog.actors.offer(toCp1251(actor));
+    edRol->insertSorted(presetActors());
+
+    setFixedSize(574, 270 + mmMenu->sizeHint().height());
+}
+
+TfmCatalog::~TfmCatalog() {
+    catalog.records.setObserver(nullptr);
+}
+
+void TfmCatalog::createControls() {
+    Panel1 = new QFrame(this);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setFixedSize(574, 270);
+    setCentralWidget(Panel1);
+
+    edName = new QLineEdit(Panel1);
+    edName->setGeometry(16, 24, 193, 21);
+    edName->installEventFilter(this); // its click handler
+
+    edRol = new controls::ActorCombo(Panel1);
+    edRol->setGeometry(16, 72, 193, 21);
+
+    mmText = new controls::Memo(Panel1);
+    mmText->setGeometry(16, 120, 193, 89);
+
+    edDate = new QLineEdit(Panel1);
+    edDate->setGeometry(224, 72, 113, 21);
+    edDate->setReadOnly(true);
+
+    seKol = new controls::SpinEdit(Panel1);
+    seKol->setGeometry(224, 24, 49, 22);
+
+    edOut = new QLineEdit(Panel1);
+    edOut->setGeometry(16, 240, 193, 21);
+
+    edDatOut = new controls::MaskDateEdit(platform::dateSeparator(), Panel1);
+    edDatOut->setGeometry(224, 240, 49, 21);
+
+    btAdd = makeButton(Panel1, "Добавить", {224, 184, 113, 25});
+    btChange = makeButton(Panel1, "Изменить", {360, 240, 97, 25});
+    btChange->setEnabled(false);
+    Button1 = makeButton(Panel1, "Очистить", {224, 120, 113, 25});
+
+    // The record table is the store itself; its grid is never shown.
+    sgTabl2 = new QTableView(Panel1);
+    sgTabl2->setGeometry(24, 264, 529, 9);
+    sgTabl2->setFocusPolicy(Qt::NoFocus);
+    sgTabl2->hide();
+
+    sgTabl = new controls::FilmGrid(Panel1);
+    sgTabl->setGeometry(360, 24, 201, 209);
+
+    btDel = makeButton(Panel1, "Удалить", {464, 240, 97, 25});
+    btDel->setEnabled(false);
+
+    Label1 = makeLabel(Panel1, "Название фильма:", 16, 8);
+    Label2 = makeLabel(Panel1, "В главной роли:", 16, 56);
+    Label3 = makeLabel(Panel1, "Примечание:", 16, 104);
+    Label4 = makeLabel(Panel1, "Количество дисков:", 224, 8);
+    Label5 = makeLabel(Panel1, "Последнее изменение:", 224, 56);
+    Label6 = makeLabel(Panel1, "Отдал (кому):", 16, 224);
+    Label7 = makeLabel(Panel1, "Дата:", 224, 224);
+    Label8 = makeLabel(Panel1, "Список фильмов:", 360, 8);
+
+    // A screen reader announces each field by the label above it.
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {Label1, edName}, {Label2, edRol}, {Label3, mmText}, {Label4, seKol},
+        {Label5, edDate}, {Label6, edOut}, {Label7, edDatOut}, {Label8, sgTabl}};
+    for (auto [label, field] : buddies) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text());
+    }
+
+    QWidget* tabOrder[] = {edName, edRol,  mmText,  edDate, seKol,  edOut,
+                           edDatOut, btAdd, btChange, Button1, sgTabl, btDel};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
+    connect(btChange, &QPushButton::clicked, this, [this] { btChangeClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(btDel, &QPushButton::clicked, this, [this] { btDelClick(); });
+    connect(sgTabl, &controls::FilmGrid::selectionClick, this, [this] { sgTablClick(); });
+}
+
+void TfmCatalog::createMenu() {
+    mmMenu = new QMenuBar(this);
+    setMenuBar(mmMenu);
+    auto* pictureStyle = new MenuPictureStyle;
+    pictureStyle->setParent(this);
+
+    FileMenu = mmMenu->addMenu(QStringLiteral("&Файл"));
+    FileMenu->setStyle(pictureStyle);
+    asdsa1 = FileMenu->addAction(QIcon(QStringLiteral(":/export.png")),
+                                 QStringLiteral("&Экспорт базы"));
+    Exit = FileMenu->addAction(QIcon(QStringLiteral(":/exit.png")), QStringLiteral("В&ыход"));
+
+    Help = mmMenu->addMenu(QStringLiteral("&Помощь"));
+    Help->setStyle(pictureStyle);
+    About = Help->addAction(QIcon(QStringLiteral(":/about.png")), QStringLiteral("&О программе"));
+
+    connect(asdsa1, &QAction::triggered, this, [this] { asdsa1Click(); });
+    connect(Exit, &QAction::triggered, this, [this] { ExitClick(); });
+    connect(About, &QAction::triggered, this, [this] { AboutClick(); });
+}
+
+void TfmCatalog::setUpKeyboard() {
+    controls::setKeyPressHandler(edName, [this](QChar& k) { edNameKeyPress(k); });
+    controls::setKeyPressHandler(edRol, [this](QChar& k) { edRolKeyPress(k); });
+    controls::setKeyPressHandler(mmText, [this](QChar& k) { mmTextKeyPress(k); });
+    controls::setKeyPressHandler(edOut, [this](QChar& k) { edOutKeyPress(k); });
+    controls::setKeyPressHandler(edDatOut, [this](QChar& k) { edDatOutKeyPress(k); });
+    seKol->onKeyPress = [this](QChar& k) { seKolKeyPress(k); };
+    controls::setDefaultButton(btAdd, {edName, edDate, edOut, edDatOut, sgTabl, edRol});
+}
+
+void TfmCatalog::centreOnDesktop() {
+    const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->geometry();
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    move(std::max(0, desktop.left() + (desktop.width() - outer.width()) / 2),
+         std::max(0, desktop.top() + (desktop.height() - outer.height()) / 2));
+}
+
+bool TfmCatalog::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        // Loading may show a message window: let the activation finish first.
+        QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::event(e);
+}
+
+bool TfmCatalog::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == edName && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+        edName->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))
+        edNameClick();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// --- Menu ------------------------------------------------------------------------------
+
+void TfmCatalog::ExitClick() {
+    close();
+}
+
+void TfmCatalog::AboutClick() {
+    if (fmAbout)
+        fmAbout->exec();
+}
+
+void TfmCatalog::asdsa1Click() {
+    if (fmExport)
+        fmExport->exec();
+}
+
+// --- Loading ---------------------------------------------------------------------------
+
+void TfmCatalog::FormActivate() {
+    catalog.BasePath = platform::joinPath(folder_, catalog::kCatalogFileName);
+    edDate->setText(platform::todayDateText());
+    edName->setFocus();
+    catalog.records.setHeader(toCp1251(QStringLiteral("   №")),
+                              toCp1251(QStringLiteral("         Название фильма")));
+    catalog.CurRow = 1;
+
+    if (!platform::fileExists(catalog.BasePath)) {
+        controls::showMessage(
+            QStringLiteral("Нет файла базы \"base.txt\" в папке программы. Список пуст."));
+        catalog.createEmptyFile();
+        return;
+    }
+
+    // New actors go into the combo box in one sorted batch, also those read before a
+    // failure.
+    QStringList newActors;
+    catalog.onActorAdded = [&newActors](const std::string& actor) {
+        newActors.append(fromCp1251(actor));
+    };
+    try {
+        catalog.loadRecords();
+    } catch (...) {
+        catalog.onActorAdded = nullptr;
+        edRol->insertSorted(newActors);
+        throw;
+    }
+    catalog.onActorAdded = nullptr;
+    edRol->insertSorted(newActors);
+}
+
+// --- Adding and clearing ---------------------------------------------------------------
+
+QString TfmCatalog::noteFromMemo() const {
+    // Each display line and one space; an empty last line (Enter after the text) adds
+    // nothing, so a note never holds a line break.
+    QStringList lines = mmText->displayLines();
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    QString note;
+    for (const QString& line : lines)
+        note += line + QLatin1Char(' ');
+    return note;
+}
+
+bool TfmCatalog::recordFromFields(int r, Record& record) {
+    const QString note = noteFromMemo();
+    const QString texts[catalog::kColumnCount] = {
+        QString::number(r), edName->text(), seKol->text(), edRol->currentText(),
+        edDate->text(),     note,           edOut->text(), edDatOut->maskedText()};
+
+    QStringList problems;
+    if (r > catalog::kMaxRecords)
+        problems << QStringLiteral("в каталоге может быть не более %1 записей")
+                        .arg(catalog::kMaxRecords);
+    for (const FieldInfo& field : kFieldTitles) {
+        bool encodable = true;
+        record[field.column] = toCp1251(texts[field.column], &encodable);
+        const QString title = QString::fromUtf8(field.title);
+        if (!encodable)
+            problems << QStringLiteral("«%1»: есть символы, которых нет в кодировке "
+                                       "Windows-1251")
+                            .arg(title);
+        else if (record[field.column].size() >
+                 static_cast<std::size_t>(catalog::kFieldWidths[field.column]))
+            problems << QStringLiteral("«%1»: не более %2 символов")
+                            .arg(title)
+                            .arg(catalog::kFieldWidths[field.column]);
+    }
+    record.Num = toCp1251(texts[catalog::colNum]);
+    if (problems.isEmpty())
+        return true;
+    controls::showMessage(QStringLiteral("Запись не сохранена. ") + problems.join(QStringLiteral("; ")) +
+                          QLatin1Char('.'));
+    return false;
+}
+
+bool TfmCatalog::catalogMayBeRewritten() {
+    if (catalog.complete())
+        return true;
+    controls::showMessage(QString::fromUtf8(catalog::kIncompleteCatalogMessage));
+    return false;
+}
+
+void TfmCatalog::offerActor(const QString& actor) {
+    if (catalog.actors.offer(toCp1251(actor)))
+        edRol->insertSorted(actor);
+}
+
+void TfmCatalog::btAddClick() {
+    catalog.CurRow = catalog.records.entryRow();
+    if (edName->text().isEmpty()) {
+        controls::showMessage(QStringLiteral("Введите хоть какое-нибудь название фильма"));
+        edName->setFocus();
+        return;
+    }
+    Record record;
+    if (!catalogMayBeRewritten() || !recordFromFields(catalog.CurRow, record))
+        return;
+
+    const QString actor = edRol->currentText();
+    catalog.records.append(std::move(record));
+    offerActor(actor);
+    catalog.rewrite(catalog.records.recordCount());
+
+    edName->clear();
+    seKol->setText(QStringLiteral("1"));
+    edRol->setEditText(QString());
+    edDate->setText(platform::todayDateText());
+    mmText->clear();
+    edOut->clear();
+    edDatOut->clearPositions();
+    edName->setFocus();
+}
+
+void TfmCatalog::Button1Click() {
+    edName->clear();
+    edDate->setText(platform::todayDateText());
+    edRol->setEditText(QString());
+    seKol->setText(QStringLiteral("1"));
+    mmText->clear();
+    catalog.EditMode = 0;
+    btDel->setEnabled(false);
+}
+
+void TfmCatalog::edNameClick() {
+    edDate->setText(platform::todayDateText());
+    seKol->setText(QStringLiteral("1"));
+}
+
+// --- Selecting and changing ------------------------------------------------------------
+
+void TfmCatalog::sgTablClick() {
+    catalog.EditMode = 1;
+    btChange->setEnabled(false);
+    btDel->setEnabled(true);
+    const Record& record = catalog.records.row(sgTabl->currentRow());
+    edName->setText(fromCp1251(record.Name));
+    seKol->setText(fromCp1251(record.Kol));
+    edRol->setEditText(fromCp1251(record.Rol));
+    edDate->setText(fromCp1251(record.Date));
+    mmText->setPlainText(fromCp1251(record.Text));
+    edOut->setText(fromCp1251(record.Out));
+    edDatOut->setFromStored(fromCp1251(record.DatOut));
+}
+
+void TfmCatalog::enableChangeInEditMode() {
+    if (catalog.EditMode == 1)
+        btChange->setEnabled(true);
+}
+
+void TfmCatalog::edNameKeyPress(QChar&) { enableChangeInEditMode(); }
+void TfmCatalog::edRolKeyPress(QChar&) { enableChangeInEditMode(); }
+void TfmCatalog::seKolKeyPress(QChar&) { enableChangeInEditMode(); }
+void TfmCatalog::mmTextKeyPress(QChar&) { enableChangeInEditMode(); }
+void TfmCatalog::edOutKeyPress(QChar&) { enableChangeInEditMode(); }
+void TfmCatalog::edDatOutKeyPress(QChar&) { enableChangeInEditMode(); }
+
+void TfmCatalog::btChangeClick() {
+    const int r = sgTabl->currentRow();
+    if (r == catalog.records.entryRow()) {
+        // The entry row holds no record: storing into it would lose the text at the next
+        // loading, so the fields become a new record instead.
+        btChange->setEnabled(false);
+        btAddClick();
+        return;
+    }
+    Record record;
+    if (!catalogMayBeRewritten() || !recordFromFields(r, record))
+        return;
+    btChange->setEnabled(false);
+    catalog.records.replace(r, std::move(record));
+    catalog.rewrite(catalog.records.recordCount());
+}
+
+// --- Deleting --------------------------------------------------------------------------
+
+void TfmCatalog::btDelClick() {
+    const int s = sgTabl->currentRow();
+    const int entry = catalog.records.entryRow();
+    if (s != entry) {
+        if (!catalogMayBeRewritten())
+            return;
+        // The records below move up and take the numbers of their rows; a number that
+        // needs five digits cannot be written.
+        if (s < catalog.records.recordCount() &&
+            catalog.records.recordCount() - 1 > catalog::kMaxRecords) {
+            controls::showMessage(
+                QStringLiteral("Запись не удалена: после удаления записи получили бы номера "
+                               "больше %1, а номер записи в файле базы не длиннее четырёх "
+                               "цифр.")
+                    .arg(catalog::kMaxRecords));
+            return;
+        }
+        catalog.records.remove(s);
+        sgTabl->setCurrentRow(std::min(s, catalog.records.entryRow()));
+        catalog.rewrite(catalog.records.recordCount());
+    }
+    edName->clear();
+    edDate->setText(platform::todayDateText());
+    edRol->setEditText(QString());
+    seKol->setText(QStringLiteral("1"));
+    mmText->clear();
+}

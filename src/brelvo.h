@@ -1,0 +1,119 @@
+#pragma once
+// The main window: the entry fields, the film list and the record operations on them.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <string>
+
+#include "catalog.h"
+#include "filmlistmodel.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTableView;
+class TfmAbout;
+class TfmExport;
+
+namespace controls {
+class ActorCombo;
+class FilmGrid;
+class MaskDateEdit;
+class Memo;
+class SpinEdit;
+} // namespace controls
+
+class TfmCatalog : public QMainWindow {
+    Q_OBJECT
+public:
+    // folder: where the catalog file lives (the program's own folder in the real program).
+    explicit TfmCatalog(std::string folder, QWidget* parent = nullptr);
+    ~TfmCatalog() override;
+
+    // The catalog: the record table, the film list, the actor list and the shared state.
+    catalog::Catalog catalog;
+
+    // The secondary windows, created after this one and shown from the menu.
+    TfmAbout* fmAbout = nullptr;
+    TfmExport* fmExport = nullptr;
+
+    QFrame* Panel1 = nullptr;
+    QLineEdit* edName = nullptr;
+    controls::ActorCombo* edRol = nullptr;
+    controls::Memo* mmText = nullptr;
+    QLineEdit* edDate = nullptr;
+    controls::SpinEdit* seKol = nullptr;
+    QLineEdit* edOut = nullptr;
+    controls::MaskDateEdit* edDatOut = nullptr;
+    QPushButton* btAdd = nullptr;
+    QPushButton* btChange = nullptr;
+    QPushButton* Button1 = nullptr;
+    QTableView* sgTabl2 = nullptr;
+    controls::FilmGrid* sgTabl = nullptr;
+    QPushButton* btDel = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QMenuBar* mmMenu = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* Help = nullptr;
+    QAction* asdsa1 = nullptr;
+    QAction* Exit = nullptr;
+    QAction* About = nullptr;
+
+    // Places the window in the middle of the desktop.
+    void centreOnDesktop();
+
+    // Event handlers.
+    void FormActivate();
+    void ExitClick();
+    void AboutClick();
+    void asdsa1Click();
+    void btAddClick();
+    void Button1Click();
+    void edNameClick();
+    void sgTablClick();
+    void edNameKeyPress(QChar& key);
+    void edRolKeyPress(QChar& key);
+    void seKolKeyPress(QChar& key);
+    void mmTextKeyPress(QChar& key);
+    void edOutKeyPress(QChar& key);
+    void edDatOutKeyPress(QChar& key);
+    void btChangeClick();
+    void btDelClick();
+
+    // The actors offered at start, sorted.
+    static const QStringList& presetActors();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    void setUpKeyboard();
+    void enableChangeInEditMode();
+    // The record the entry fields describe, for row number r. Shows a message and returns
+    // false when some value cannot be stored in the catalog file.
+    bool recordFromFields(int r, catalog::Record& record);
+    QString noteFromMemo() const;
+    // Refuses a rewrite that would destroy records never read (after a failed loading).
+    bool catalogMayBeRewritten();
+    void offerActor(const QString& actor);
+
+    std::string folder_;
+    bool activated_ = false;
+    CatalogModel* filmList_ = nullptr;
+    CatalogModel* recordTable_ = nullptr;
+    CatalogModel::Observers views_;
+};

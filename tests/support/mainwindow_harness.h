@@ -1,0 +1,160 @@
+#pragma once
+// The real main window over a catalog folder of its own, for widget tests: the three
+// windows as the program creates them, message windows caught and answered, and keys
+// typed as a user types them.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "About.h"
+#include "Export.h"
+#include "brelvo.h"
+#include "controls/application.h"
+#include "controls/filmgrid.h"
+#include "platform/regional.h"
+#include "tempdir.h"
+
+namespace testsupport {
+
+// Answers every message window (the one-line message dialog, the error message box) that
+// becomes modal while it lives, pressing its OK button, and keeps what they said.
+class MessageCatcher : public QObject {
+public:
+    MessageCatcher() {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+    QStringList texts;
+    QStringList titles;
+    QList<bool> critical; // the stop icon: an error message box
+
+private:
+    void poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || qobject_cast<TfmAbout*>(w) || qobject_cast<TfmExport*>(w))
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            texts << box->text();
+            critical << (box->icon() == QMessageBox::Critical);
+        } else {
+            QStringList labels;
+            for (auto* label : w->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    labels << label->text();
+            texts << labels.join(QLatin1Char('\n'));
+            critical << false;
+        }
+        titles << w->windowTitle();
+        const auto buttons = w->findChildren<QPushButton*>();
+        if (!buttons.isEmpty())
+            buttons.front()->click();
+        else
+            w->close();
+    }
+    QTimer timer_;
+};
+
+// Sends each character as its own key press, as a keyboard does (QTest::keyClicks cannot
+// type Cyrillic).
+inline void typeText(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+        int key = Qt::Key_unknown;
+        if (ch.unicode() < 128 && ch.isLetterOrNumber())
+            key = ch.toUpper().unicode();
+        else if (ch == QLatin1Char(' '))
+            key = Qt::Key_Space;
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(key), QString(ch), Qt::NoModifier);
+    }
+}
+
+inline void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QString text;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        text = QStringLiteral("\r");
+    else if (key == Qt::Key_Backspace)
+        text = QStringLiteral("\b");
+    else if (key == Qt::Key_Escape)
+        text = QStringLiteral("\x1b");
+    QTest::sendKeyEvent(QTest::Click, w, key, text, mods);
+}
+
+// The main window with its two secondary windows, over a temporary catalog folder.
+class MainWindowHarness {
+public:
+    // base: the catalog file's content; nullopt for no file at all.
+    explicit MainWindowHarness(std::optional<std::string> base = std::string()) {
+        if (base)
+            writeFile(basePath(), *base);
+    }
+
+    // Creates and shows the windows and waits for the loading at the first activation.
+    bool start() {
+        window = std::make_unique<TfmCatalog>(dir.path());
+        about = std::make_unique<TfmAbout>(window.get());
+        exportDialog = std::make_unique<TfmExport>(window->catalog.records, dir.path(),
+                                                   window.get());
+        window->fmAbout = about.get();
+        window->fmExport = exportDialog.get();
+        window->centreOnDesktop();
+        window->show();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return false;
+        // Loading runs just after the activation.
+        return QTest::qWaitFor([this] { return !window->catalog.BasePath.empty(); }) &&
+               (QCoreApplication::processEvents(), true);
+    }
+
+    std::string basePath() const { return dir.file("base.txt"); }
+    std::string baseText() const { return readFile(basePath()); }
+
+    // Film list cell as shown (row 0 is the header).
+    QString filmCell(int row, int column) const {
+        return platform::fromCp1251(window->catalog.records.filmCell(row, column));
+    }
+    int rowCount() const { return window->catalog.records.rowCount(); }
+
+    // Clicks a cell of the film list with the mouse: grid row (1 = first record) and column.
+    void clickFilmRow(int row, int column = 1) {
+        controls::FilmGrid* grid = window->sgTabl;
+        const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    ~MainWindowHarness() {
+        exportDialog.reset();
+        about.reset();
+        window.reset();
+    }
+
+    TempDir dir;
+    MessageCatcher messages;
+    std::unique_ptr<TfmCatalog> window;
+    std::unique_ptr<TfmAbout> about;
+    std::unique_ptr<TfmExport> exportDialog;
+};
+
+// A catalog line of the file as the program writes it, from UTF-8 field texts.
+inline std::string catalogLineOf(const QStringList& fields) {
+    catalog::Record r;
+    for (int c = 0; c < catalog::kColumnCount && c < fields.size(); ++c)
+        r[c] = platform::toCp1251(fields[c]);
+    return catalog::catalogLine(r) + "\r\n";
+}
+
+} // namespace testsupport
+
+// A test program's main with the program's own application object, so that a failure
+// escaping a handler shows the error message box as it does for the user.
+#define BRELVO_GUI_TEST_MAIN(TestClass)                                                    \
+    int main(int argc, char** argv) {                                                      \
+        controls::Application app(argc, argv);                                             \
+        TestClass test;                                                                    \
+        return QTest::qExec(&test, argc, argv);                                            \
+    }

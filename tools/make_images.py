@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Draws the program's icon and the menu pictures and writes them as PNG files.
+
+The icon is a film reel on a disk in the 16 colours of the classic VGA palette, at 32 x 32
+and 16 x 16. The menu pictures are 40 x 40. Only the standard library is used, so anyone
+can regenerate them: python3 tools/make_images.py
+"""
+import math
+import os
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "src", "resources")
+
+# The 16-colour VGA palette.
+VGA = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+BLACK, MAROON, GREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER = range(8)
+GREY, RED, LIME, YELLOW, BLUE, FUCHSIA, AQUA, WHITE = range(8, 16)
+CLEAR = None
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def write_palette_png(path, pixels):
+    """pixels: rows of palette indices or CLEAR; written as a 4-bit palette PNG."""
+    h, w = len(pixels), len(pixels[0])
+    palette = b"".join(struct.pack("BBB", *c) for c in VGA) + b"\xff\xff\xff"  # 16: clear
+    alpha = bytes([255] * 16 + [0])
+    # The clear colour is a 17th palette entry, which needs an 8-bit image; the colours
+    # drawn are still the 16 of the palette.
+    uses_clear = any(p is CLEAR for row in pixels for p in row)
+    depth = 8 if uses_clear else 4
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        idx = [16 if p is CLEAR else p for p in row]
+        if depth == 8:
+            raw.extend(idx)
+        else:
+            for i in range(0, w, 2):
+                hi = idx[i]
+                lo = idx[i + 1] if i + 1 < w else 0
+                raw.append((hi << 4) | lo)
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, 3, 0, 0, 0))
+    png += chunk(b"PLTE", palette if uses_clear else palette[:48])
+    if uses_clear:
+        png += chunk(b"tRNS", alpha)
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def canvas(size):
+    return [[CLEAR] * size for _ in range(size)]
+
+
+def disc(img, cx, cy, r, colour):
+    n = len(img)
+    for y in range(n):
+        for x in range(n):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                img[y][x] = colour
+
+
+def rect(img, x0, y0, x1, y1, colour):
+    for y in range(max(0, y0), min(len(img), y1)):
+        for x in range(max(0, x0), min(len(img), x1)):
+            img[y][x] = colour
+
+
+def icon(size):
+    """A disk with a film reel's holes: the catalog of films on disks."""
+    img = canvas(size)
+    c = size / 2
+    disc(img, c, c, size * 0.48, NAVY)
+    disc(img, c, c, size * 0.44, SILVER)
+    disc(img, c, c, size * 0.40, AQUA)
+    for k in range(6):
+        a = k * math.pi / 3
+        disc(img, c + math.cos(a) * size * 0.24, c + math.sin(a) * size * 0.24,
+             size * 0.09, NAVY)
+    disc(img, c, c, size * 0.10, YELLOW)
+    disc(img, c, c, size * 0.04, BLACK)
+    return img
+
+
+def export_picture():
+    """A page with lines of text and a green arrow leaving it."""
+    img = canvas(40)
+    rect(img, 6, 3, 28, 37, GREY)
+    rect(img, 7, 4, 27, 36, WHITE)
+    for y in range(9, 33, 4):
+        rect(img, 10, y, 24, y + 2, NAVY)
+    rect(img, 20, 18, 32, 24, GREEN)
+    for i in range(8):
+        rect(img, 32 + i, 14 + i, 33 + i, 28 - i, GREEN)
+    return img
+
+
+def exit_picture():
+    """An open door."""
+    img = canvas(40)
+    rect(img, 8, 3, 32, 37, MAROON)
+    rect(img, 11, 6, 29, 37, BLACK)
+    for x in range(11, 22):
+        top = 6 + (x - 11) // 3
+        rect(img, x, top, x + 1, 37 - (x - 11) // 3, OLIVE)
+    rect(img, 18, 20, 20, 23, YELLOW)
+    return img
+
+
+def about_picture():
+    """A blue circle with the letter i."""
+    img = canvas(40)
+    disc(img, 20, 20, 18, NAVY)
+    disc(img, 20, 20, 16, BLUE)
+    disc(img, 20, 11, 3, WHITE)
+    rect(img, 17, 17, 23, 31, WHITE)
+    rect(img, 15, 29, 25, 32, WHITE)
+    return img
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    write_palette_png(os.path.join(OUT, "icon32.png"), icon(32))
+    write_palette_png(os.path.join(OUT, "icon16.png"), icon(16))
+    write_palette_png(os.path.join(OUT, "export.png"), export_picture())
+    write_palette_png(os.path.join(OUT, "exit.png"), exit_picture())
+    write_palette_png(os.path.join(OUT, "about.png"), about_picture())
+
+
+if __name__ == "__main__":
+    main()
