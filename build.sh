@@ -50,6 +50,11 @@ case "${1:-}" in
         build
         cd build && ctest --output-on-failure -j"$(nproc)"
         ;;
+    deps-fuzz)
+        # clang with its fuzzer runtime, for the fuzz targets that CI runs.
+        packages=(clang libclang-rt-14-dev)
+        install_packages
+        ;;
     *)
         echo "usage: $0 run|test" >&2
         exit 2

@@ -1,0 +1,54 @@
+// Add, Change and Delete in the main window on a catalog of 9998 records, each beside the
+// raw write of the same bytes (write, fsync, rename, fsync of the folder) in the same run.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
+
+#include "About.h"
+#include "Export.h"
+#include "bench_util.h"
+#include "brelvo.h"
+#include "controls/application.h"
+#include "controls/filmgrid.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    controls::Application app(argc, argv);
+    std::string folder = (std::filesystem::temp_directory_path() / "brelvo-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return 1;
+    const int records = catalog::kMaxRecords - 1;
+    const std::string text = bench::catalogText(records);
+    std::ofstream(folder + "/base.txt", std::ios::binary) << text;
+
+    TfmCatalog window(folder);
+    window.show();
+    QTest::qWaitForWindowActive(&window);
+    QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); });
+    QCoreApplication::processEvents();
+
+    std::vector<double> add, change, del, raw;
+    for (int i = 0; i < 7; ++i) {
+        raw.push_back(bench::millisecondsOf([&] { bench::rawReplace(folder, text); }));
+        window.edName->setText(QStringLiteral("Новый фильм"));
+        add.push_back(bench::millisecondsOf([&] { window.btAdd->click(); }));
+        window.sgTabl->setCurrentRow(records / 2);
+        window.sgTablClick();
+        window.edName->setText(QStringLiteral("Изменённый фильм"));
+        change.push_back(bench::millisecondsOf([&] { window.btChangeClick(); }));
+        window.sgTabl->setCurrentRow(records / 3); // the rows below move up and are renumbered
+        del.push_back(bench::millisecondsOf([&] { window.btDel->click(); }));
+    }
+    std::printf("Record operations on %d records (median of 7)\n", records);
+    const double baseline = bench::median(raw);
+    bench::printRow("Add", bench::median(add), baseline, "raw write of the file");
+    bench::printRow("Change", bench::median(change), baseline, "raw write of the file");
+    bench::printRow("Delete", bench::median(del), baseline, "raw write of the file");
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Any bytes as the catalog file: loading never crashes or hangs, and the records loaded,
+// written back by the catalog rewrite and loaded again, are the same records.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+
+#include "catalog.h"
+
+namespace {
+
+const std::string& folder() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/brelvo-fuzz-XXXXXX";
+        if (!mkdtemp(pattern))
+            std::abort();
+        return std::string(pattern);
+    }();
+    return path;
+}
+
+void load(catalog::Catalog& c, const std::string& path) {
+    c.BasePath = path;
+    c.CurRow = 1;
+    c.loadRecords();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = folder() + "/base.txt";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    catalog::Catalog first;
+    load(first, path);
+    if (first.CurRow != first.records.entryRow())
+        std::abort();
+    first.rewrite(first.records.recordCount());
+
+    catalog::Catalog second;
+    load(second, path);
+    if (second.records.rowCount() != first.records.rowCount())
+        std::abort();
+    for (int r = 1; r <= first.records.recordCount(); ++r) {
+        if (!(first.records.row(r) == second.records.row(r)))
+            std::abort();
+    }
+    return 0;
+}
