@@ -85,6 +85,12 @@ inline void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::N
     QTest::sendKeyEvent(QTest::Click, w, key, text, mods);
 }
 
+// Clicks a button with the mouse, so that the click arrives as an event, as the user's
+// does, and what escapes its handler reaches the application object.
+inline void clickButton(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 // The main window with its two secondary windows, over a temporary catalog folder.
 class MainWindowHarness {
 public:
