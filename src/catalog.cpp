@@ -81,7 +81,7 @@ Record readCatalogLine(std::string_view line) {
         const std::size_t start = static_cast<std::size_t>(kFieldStarts[c]);
         if (start >= line.size())
             break; // positions a short line does not reach count as spaces
-        record[c] = std::string(trimControls(line.substr(start, kFieldWidths[c])));
+        record[c].assign(trimControls(line.substr(start, kFieldWidths[c])));
     }
     return record;
 }
@@ -100,15 +100,26 @@ RecordTooWide::RecordTooWide(int r, std::vector<int> cols)
                           " не помещается в строку файла базы: " + columnList(cols)),
       row(r), columns(std::move(cols)) {}
 
+namespace {
+
+// The record's line into line, for a record whose fields are known to fit: spaces, with
+// each field copied to the right end of its place.
+void formatCatalogLine(const Record& record, std::string& line) {
+    line.assign(kLineLength, ' ');
+    for (int c = 0; c < kColumnCount; ++c) {
+        const std::string& field = record[c];
+        field.copy(line.data() + kFieldStarts[c] + kFieldWidths[c] - field.size(), field.size());
+    }
+}
+
+} // namespace
+
 std::string catalogLine(const Record& record) {
     if (auto wide = fieldsTooWide(record); !wide.empty())
         throw RecordTooWide(0, std::move(wide));
     std::string line;
     line.reserve(kLineLength);
-    for (int c = 0; c < kColumnCount; ++c) {
-        line.append(kFieldWidths[c] - record[c].size(), ' ');
-        line.append(record[c]);
-    }
+    formatCatalogLine(record, line);
     return line;
 }
 
@@ -193,28 +204,41 @@ void Catalog::loadRecords() {
     BaseFile.assign(BasePath);
     BaseFile.reset();
 
-    // Views over the store refresh once at the end rather than once per record; the
-    // guard also ends the refresh when reading fails part-way.
+    // Views over the store refresh once at the end rather than once per record: they are
+    // told of a reset and hear nothing more until it ends (a Qt model may not report rows
+    // inserted in the middle of a reset). The guard also ends the refresh when reading
+    // fails part-way.
     struct ResetGuard {
         RecordStore& store;
-        explicit ResetGuard(RecordStore& s) : store(s) {
-            if (store.observer())
-                store.observer()->beginReset();
+        StoreObserver* observer;
+        explicit ResetGuard(RecordStore& s) : store(s), observer(s.observer()) {
+            if (observer)
+                observer->beginReset();
+            store.setObserver(nullptr);
         }
         ~ResetGuard() {
-            if (store.observer())
-                store.observer()->endReset();
+            store.setObserver(observer);
+            if (observer)
+                observer->endReset();
         }
     } guard(records);
 
+    // A catalog this program wrote has one line of 167 bytes per record; room for that many
+    // saves moving the records again and again as the store grows.
+    const std::uint64_t expected = BaseFile.fileSize() / (kLineLength + 2) + 1;
+    records.reserve(records.recordCount() +
+                    static_cast<int>(std::min<std::uint64_t>(expected, kMaxRecords)));
+
+    std::string line;
     while (!BaseFile.eof()) {
-        const std::string line = BaseFile.readLine();
-        if (isBlankLine(line))
+        BaseFile.readLine(line);
+        // Only the positions of the fields count: a line blank there carries no record,
+        // whatever stands past them (it would be written back as a blank line).
+        if (isBlankLine(std::string_view(line).substr(0, kLineLength)))
             continue;
-        Record record = readCatalogLine(line);
-        const std::string rol = record.Rol;
-        records.append(std::move(record));
+        records.append(readCatalogLine(line));
         ++CurRow;
+        const std::string& rol = records.row(records.recordCount()).Rol;
         if (actors.offer(rol) && onActorAdded)
             onActorAdded(rol);
     }
@@ -232,8 +256,12 @@ void Catalog::rewrite(int n) {
     }
     BaseFile.assign(BasePath);
     BaseFile.rewrite();
-    for (int r = 1; r <= n; ++r)
-        BaseFile.writeLine(catalogLine(records.row(r)));
+    std::string line;
+    line.reserve(kLineLength);
+    for (int r = 1; r <= n; ++r) {
+        formatCatalogLine(records.row(r), line); // the widths were checked above
+        BaseFile.writeLine(line);
+    }
     BaseFile.close();
 }
 

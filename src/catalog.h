@@ -96,6 +96,8 @@ public:
 
     // Stores the record in the entry row and grows the tables by a new empty entry row.
     void append(Record record);
+    // Makes room for this many records in all, so that appending them moves nothing.
+    void reserve(int records) { rows_.reserve(static_cast<std::size_t>(records) + 2); }
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers

@@ -7,6 +7,8 @@ namespace platform {
 
 namespace {
 constexpr std::size_t kChunk = 64 * 1024;
+// Writes go out in larger pieces: a full catalog then takes two system calls, not dozens.
+constexpr std::size_t kWriteChunk = 1024 * 1024;
 constexpr char kEndOfText = 26; // Ctrl+Z at the start of a line ends the text
 constexpr int kFileNotOpen = 103;
 } // namespace
@@ -50,6 +52,7 @@ void TextFile::reset() {
 void TextFile::rewrite() {
     abandon();
     writer_ = os::beginReplace(path_);
+    buffer_.reserve(kWriteChunk + kChunk);
 }
 
 bool TextFile::fillBuffer() {
@@ -82,6 +85,18 @@ bool TextFile::eof() {
 }
 
 std::string TextFile::readLine() {
+    std::string line;
+    readLine(line);
+    return line;
+}
+
+std::uint64_t TextFile::fileSize() const {
+    if (!reader_)
+        throw EInOutError(kFileNotOpen);
+    return os::fileSize(*reader_);
+}
+
+void TextFile::readLine(std::string& line) {
     if (!reader_)
         throw EInOutError(kFileNotOpen);
     std::size_t searchFrom = bufferPos_;
@@ -93,9 +108,9 @@ std::string TextFile::readLine() {
             std::size_t textEnd = end;
             if (textEnd > bufferPos_ && buffer_[textEnd - 1] == '\r')
                 --textEnd;
-            std::string line = buffer_.substr(bufferPos_, textEnd - bufferPos_);
+            line.assign(buffer_, bufferPos_, textEnd - bufferPos_);
             bufferPos_ = end + 1;
-            return line;
+            return;
         }
         const std::size_t scanned = buffer_.size() - bufferPos_;
         if (atEnd_ || !fillBuffer()) {
@@ -104,9 +119,9 @@ std::string TextFile::readLine() {
                 throw EInOutError(100);
             }
             // The last line of a file without a final line break.
-            std::string line = buffer_.substr(bufferPos_);
+            line.assign(buffer_, bufferPos_);
             bufferPos_ = buffer_.size();
-            return line;
+            return;
         }
         searchFrom = bufferPos_ + scanned; // fillBuffer moved the unread text to the front
     }
@@ -128,7 +143,7 @@ void TextFile::write(std::string_view text) {
     if (!writer_)
         throw EInOutError(kFileNotOpen);
     buffer_.append(text);
-    if (buffer_.size() >= kChunk)
+    if (buffer_.size() >= kWriteChunk)
         flushBuffer();
 }
 

@@ -3,6 +3,7 @@
 // place only when complete. Every operation checks its result at once and throws
 // EInOutError on failure, so a caller never goes on after a failed step.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,11 @@ public:
     // Reading: the text up to the next LF; a CR right before the LF belongs to the line
     // break. Lines of any length are returned whole. Fails with 100 at the end.
     std::string readLine();
+    // The same into line, reusing its storage: loading a large catalog then allocates
+    // nothing per line.
+    void readLine(std::string& line);
+    // Reading: the file's size in bytes when it was opened, for sizing what is read into.
+    std::uint64_t fileSize() const;
 
     // Writing.
     void write(std::string_view text);

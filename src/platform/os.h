@@ -4,6 +4,7 @@
 // stand beside it. Each function throws EInOutError with a Windows-numbered code.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ using WriteFile = std::unique_ptr<WriteHandle, HandleDeleter>;
 ReadFile openForReading(const std::string& path);
 // Reads up to size bytes; 0 at the end of the file.
 std::size_t read(ReadHandle& h, char* data, std::size_t size);
+// The file's size in bytes when it was opened.
+std::uint64_t fileSize(const ReadHandle& h) noexcept;
 // Closes the file, reporting a failure of the close itself.
 void closeReading(ReadFile h);
 

@@ -17,6 +17,7 @@ namespace platform::os {
 
 struct ReadHandle {
     int fd = -1;
+    std::uint64_t size = 0;
 };
 
 struct WriteHandle {
@@ -100,6 +101,7 @@ ReadFile openForReading(const std::string& path) {
         fail(errno, path);
     if (S_ISDIR(st.st_mode))
         throw EInOutError(5);
+    h->size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     lockOrFail(h->fd, LOCK_SH);
     return h;
 }
@@ -112,6 +114,10 @@ std::size_t read(ReadHandle& h, char* data, std::size_t size) {
         if (errno != EINTR)
             throw EInOutError(ioCodeFromErrno(errno));
     }
+}
+
+std::uint64_t fileSize(const ReadHandle& h) noexcept {
+    return h.size;
 }
 
 void closeReading(ReadFile h) {

@@ -1,0 +1,252 @@
+// How long loading and rewriting a full catalog take, beside the raw system calls that
+// move the same bytes, measured in the same run. Loading is measured twice: into memory
+// the process has never touched (as at the program's start, where it happens once), and
+// into memory the allocator kept from the run before.
+//
+//   bench_core_catalog [folder] [runs]
+//
+// folder: where to make the scratch folder for the files (default $TMPDIR or /tmp); pick
+// one on the disk you care about, since the rewrite's cost is mostly its fsync. runs: how many
+// times each figure is measured (default 15); the median is printed.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+#include <vector>
+
+#include "catalog.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+[[noreturn]] void die(const std::string& what) {
+    std::perror(what.c_str());
+    std::exit(1);
+}
+
+// Cyrillic letters in Windows-1251 (0xC0..0xFF), a space now and then, none at the ends.
+std::string cyrillic(int width, int seed) {
+    std::string s(static_cast<std::size_t>(width), ' ');
+    for (int k = 0; k < width; ++k)
+        if (k % 7 != 3 || k == width - 1)
+            s[static_cast<std::size_t>(k)] = static_cast<char>(0xC0 + (seed + k * 5) % 64);
+    return s;
+}
+
+catalog::Record fullWidthRecord(int n) {
+    using catalog::kFieldWidths;
+    return catalog::Record{std::to_string(n),
+                           cyrillic(kFieldWidths[catalog::colName], n),
+                           std::to_string(100 + n % 900),
+                           cyrillic(kFieldWidths[catalog::colRol], n / 3), // actors repeat
+                           "21.12.2024",
+                           cyrillic(kFieldWidths[catalog::colText], n * 7),
+                           cyrillic(kFieldWidths[catalog::colOut], n * 11),
+                           "01.02.03"};
+}
+
+// The baseline of loading: the file's bytes into memory with read(2).
+double rawRead(const std::string& path, std::string& into) {
+    const auto start = Clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        die("open " + path);
+    struct stat st {};
+    ::fstat(fd, &st);
+    into.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < into.size()) {
+        const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
+        if (n <= 0)
+            die("read " + path);
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return millisecondsSince(start);
+}
+
+// The baseline of a rewrite: the same bytes written to a new file, synced, renamed over
+// the old one, and the folder synced.
+double rawReplace(const std::string& folder, const std::string& bytes) {
+    const std::string temp = folder + "/raw.tmp", target = folder + "/raw.txt";
+    const auto start = Clock::now();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("open " + temp);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            die("write " + temp);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0)
+        die("commit " + temp);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+    return millisecondsSince(start);
+}
+
+std::string fileSystemOf(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0)
+        return "?";
+    switch (fs.f_type) {
+    case 0xEF53:
+        return "ext2/3/4";
+    case 0x01021994:
+        return "tmpfs";
+    case 0x58465342:
+        return "xfs";
+    case 0x9123683E:
+        return "btrfs";
+    case 0x794C7630:
+        return "overlayfs";
+    default: {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(fs.f_type));
+        return hex;
+    }
+    }
+}
+
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// What the kernel alone takes to hand out that many new pages: the floor under a loading
+// into fresh memory.
+double touchFreshPages(long pages) {
+    const std::size_t size = static_cast<std::size_t>(pages) * 4096;
+    if (size == 0)
+        return 0;
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        die("mmap");
+    const auto start = Clock::now();
+    for (std::size_t offset = 0; offset < size; offset += 4096)
+        static_cast<volatile char*>(memory)[offset] = 1;
+    const double ms = millisecondsSince(start);
+    ::munmap(memory, size);
+    return ms;
+}
+
+void report(const char* what, double product, const char* baselineName, double baseline,
+            double aim) {
+    const double ratio = product / baseline;
+    std::printf("%-20s %7.3f ms   %-28s %6.3f ms   ratio %5.2fx   (aim %.1fx: %s)\n", what, product,
+                baselineName, baseline, ratio, aim, ratio <= aim ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A folder of our own inside the one asked for, removed with everything in it at the end.
+    const std::string parent = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
+    std::string folder = parent + "/brelvo-bench-XXXXXX";
+    if (!::mkdtemp(folder.data()))
+        die("mkdtemp in " + parent);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const int count = catalog::kMaxRecords;
+
+    catalog::Catalog writer;
+    writer.BasePath = folder + "/" + catalog::kCatalogFileName;
+    for (int n = 1; n <= count; ++n)
+        writer.records.append(fullWidthRecord(n));
+    std::string bytes;
+    for (int r = 1; r <= count; ++r)
+        bytes += catalog::catalogLine(writer.records.row(r)) + "\r\n";
+    writer.rewrite(count);
+
+    std::vector<double> freshLoads, warmLoads, reads, rewrites, replaces, faultTimes;
+    std::vector<long> faults;
+    std::string sink;
+    // Loading once into memory the process has never touched, as the program does at
+    // start, and once into memory the allocator kept from the run before. The first pays
+    // the kernel for every new page; which of the two a run gets must not be left to the
+    // allocator's mood, so it keeps what is freed unless told to give it back.
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    const auto timedLoad = [&](bool freshMemory, long* pageFaults) {
+        if (freshMemory)
+            ::malloc_trim(0);
+        auto loaded = std::make_unique<catalog::Catalog>();
+        loaded->BasePath = writer.BasePath;
+        loaded->CurRow = 1;
+        const long faultsBefore = minorFaults();
+        const auto start = Clock::now();
+        loaded->loadRecords();
+        const double ms = millisecondsSince(start);
+        if (pageFaults)
+            *pageFaults = minorFaults() - faultsBefore;
+        if (loaded->records.recordCount() != count) {
+            std::fprintf(stderr, "loading gave %d records\n", loaded->records.recordCount());
+            std::exit(1);
+        }
+        return ms; // freeing the records is not part of loading
+    };
+    // One untimed round first, so that the page cache is warm for every measured one.
+    for (int run = -1; run < runs; ++run) {
+        const double read = rawRead(writer.BasePath, sink);
+        if (sink != bytes) {
+            std::fprintf(stderr, "the file does not hold the catalog\n");
+            return 1;
+        }
+        long pageFaults = 0;
+        const double fresh = timedLoad(true, &pageFaults);
+        const double warm = timedLoad(false, nullptr);
+        const double touch = touchFreshPages(pageFaults);
+
+        const double replace = rawReplace(folder, bytes);
+        const auto rewriteStart = Clock::now();
+        writer.rewrite(count);
+        const double rewrite = millisecondsSince(rewriteStart);
+        if (run >= 0) {
+            reads.push_back(read);
+            freshLoads.push_back(fresh);
+            warmLoads.push_back(warm);
+            faults.push_back(pageFaults);
+            faultTimes.push_back(touch);
+            replaces.push_back(replace);
+            rewrites.push_back(rewrite);
+        }
+    }
+
+    std::sort(faults.begin(), faults.end());
+    std::printf(
+        "catalog of %d full-width Cyrillic records, %zu bytes, in %s (%s); median of %d runs\n",
+        count, bytes.size(), folder.c_str(), fileSystemOf(folder).c_str(), runs);
+    report("load, fresh memory", median(freshLoads), "raw read(2) of the file", median(reads), 3.0);
+    std::printf("    (%ld new pages; touching as many fresh pages alone takes %.3f ms here)\n",
+                faults[faults.size() / 2], median(faultTimes));
+    report("load, memory reused", median(warmLoads), "raw read(2) of the file", median(reads), 3.0);
+    report("rewrite", median(rewrites), "raw write+fsync+rename+fsync", median(replaces), 1.5);
+
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,284 @@
+// The catalog file on disk: the bytes a rewrite writes, and what loading makes of files
+// written by this program, by hand, or by other tools.
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catalog.h"
+#include "platform/files.h"
+#include "samples.h"
+#include "tempdir.h"
+
+namespace {
+
+using catalog::Record;
+using testsupport::listFolder;
+using testsupport::readFile;
+using testsupport::recordOf;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::string spaces(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// A record with every field set, so that each position of its line is checked.
+Record film(const std::string& num, const std::string& name) {
+    return recordOf({num, name, "1", "Actor", "01.01.2024", "note", "given to", "02.02.24"});
+}
+
+// Loads the bytes as a catalog file and returns the records, rows 1 to N.
+std::vector<Record> loadBytes(const std::string& bytes) {
+    TempDir dir;
+    writeFile(dir.file("base.txt"), bytes);
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, dir.file("base.txt"));
+    EXPECT_EQ(c.CurRow, c.records.recordCount() + 1);
+    std::vector<Record> records;
+    for (int r = 1; r <= c.records.recordCount(); ++r)
+        records.push_back(c.records.row(r));
+    return records;
+}
+
+TEST(CatalogFile, WorkedExampleIsWrittenByteForByteAndReadBackTrimmed) {
+    TempDir dir;
+    catalog::Catalog c;
+    c.BasePath = dir.file("base.txt");
+    c.records.append(
+        recordOf({"1", "Test film", "2", "", "21.12.2024", "boxed set ", "", "  .  .  "}));
+    c.rewrite(1);
+
+    const std::string expected = spaces(3) + "1" + spaces(26) + "Test film" + spaces(2) + "2" +
+                                 spaces(35) + "21.12.2024" + spaces(40) + "boxed set " +
+                                 spaces(20) + "  .  .  " + "\r\n";
+    ASSERT_EQ(expected.size(), 167u);
+    EXPECT_EQ(readFile(c.BasePath), expected);
+    EXPECT_EQ(listFolder(dir.path()), "base.txt");
+
+    const Record readBack{"1", "Test film", "2", "", "21.12.2024", "boxed set", "", ".  ."};
+    EXPECT_EQ(loadBytes(expected), std::vector<Record>{readBack});
+}
+
+TEST(CatalogFile, FullCatalogOfCyrillicRecordsRoundTripsExactly) {
+    TempDir dir;
+    const auto records = testsupport::fullWidthRecords(catalog::kMaxRecords);
+    catalog::Catalog c;
+    c.BasePath = dir.file("base.txt");
+    for (const auto& r : records)
+        c.records.append(r);
+    c.rewrite(c.records.recordCount());
+
+    const std::string bytes = readFile(c.BasePath);
+    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(catalog::kMaxRecords) * 167);
+    EXPECT_TRUE(bytes == testsupport::catalogBytes(records));
+    EXPECT_TRUE(loadBytes(bytes) == records);
+}
+
+TEST(CatalogFile, EmptyCatalogIsAnEmptyFile) {
+    TempDir dir;
+    catalog::Catalog c;
+    c.BasePath = dir.file("base.txt");
+    c.createEmptyFile();
+    EXPECT_EQ(readFile(c.BasePath), "");
+
+    // Deleting the only record leaves zero bytes, which load as no records.
+    c.records.append(recordOf({"1", "Only"}));
+    c.rewrite(1);
+    c.records.remove(1);
+    c.rewrite(c.records.recordCount());
+    EXPECT_EQ(readFile(c.BasePath), "");
+    EXPECT_EQ(listFolder(dir.path()), "base.txt");
+
+    catalog::Catalog loaded;
+    testsupport::loadCatalogFile(loaded, c.BasePath);
+    EXPECT_EQ(loaded.records.rowCount(), 2);
+    EXPECT_EQ(loaded.CurRow, 1);
+}
+
+TEST(CatalogFile, RewriteReplacesALongerFileWhole) {
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, testsupport::catalogBytes(testsupport::fullWidthRecords(500)));
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    while (c.records.recordCount() > 2)
+        c.records.remove(1);
+    c.rewrite(c.records.recordCount());
+    EXPECT_EQ(readFile(path), testsupport::catalogBytes({c.records.row(1), c.records.row(2)}));
+}
+
+// --- Where the file is ----------------------------------------------------------------------
+
+TEST(CatalogFile, LivesBesideTheProgram) {
+    char exe[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    const std::string self = exe;
+    EXPECT_EQ(platform::executableFolder(), self.substr(0, self.rfind('/')));
+
+    const struct {
+        const char* folder;
+        const char* path;
+    } cases[] = {{"/opt/brelvo", "/opt/brelvo/base.txt"},
+                 {"/opt/brelvo/", "/opt/brelvo/base.txt"},
+                 {"/", "/base.txt"},
+                 {"", "base.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(platform::joinPath(c.folder, catalog::kCatalogFileName), c.path);
+    }
+}
+
+TEST(CatalogFile, FolderNameWithSpacesAndCyrillicLetters) {
+    TempDir dir;
+    const std::string folder = dir.file("Мои фильмы"); // a UTF-8 file name
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    catalog::Catalog c;
+    c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
+    c.records.append(film("1", "First"));
+    c.rewrite(1);
+    EXPECT_EQ(listFolder(folder), "base.txt");
+    catalog::Catalog loaded;
+    testsupport::loadCatalogFile(loaded, c.BasePath);
+    EXPECT_EQ(loaded.records.row(1), film("1", "First"));
+}
+
+// --- What loading makes of a file ---------------------------------------------------------
+
+const Record kFirst = film("1", "First");
+const Record kSecond = film("2", "Second");
+const std::string kFirstLine = catalog::catalogLine(kFirst);
+const std::string kSecondLine = catalog::catalogLine(kSecond);
+
+// A line of eight raw fields, each left-aligned in its width: for cases where the
+// position of a text inside its field must not matter.
+std::string rawFields(const std::vector<std::string>& fields) {
+    std::string line;
+    for (int c = 0; c < catalog::kColumnCount; ++c) {
+        std::string f =
+            c < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(c)] : "";
+        f.resize(static_cast<std::size_t>(catalog::kFieldWidths[c]), ' ');
+        line += f;
+    }
+    return line;
+}
+
+struct FileCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Record> records;
+};
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Loading : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(Loading, GivesTheRecordsOfTheFile) {
+    EXPECT_EQ(loadBytes(GetParam().bytes), GetParam().records);
+}
+
+const std::string kNul(1, '\0');
+
+const FileCase kFileCases[] = {
+    {"CrLfLines", kFirstLine + "\r\n" + kSecondLine + "\r\n", {kFirst, kSecond}},
+    {"LfLines", kFirstLine + "\n" + kSecondLine + "\n", {kFirst, kSecond}},
+    {"MixedLineBreaks", kFirstLine + "\n" + kSecondLine + "\r\n", {kFirst, kSecond}},
+    {"LastLineWithoutBreak", kFirstLine + "\r\n" + kSecondLine, {kFirst, kSecond}},
+    {"EmptyFile", "", {}},
+    {"CtrlZAfterLastBreakEndsTheCatalog", kFirstLine + "\r\n\x1A" + kSecondLine + "\r\n", {kFirst}},
+    {"CtrlZAsLastByte", kFirstLine + "\r\n\x1A", {kFirst}},
+    {"CtrlZAtStartOfFile", "\x1A" + kFirstLine, {}},
+    {"CtrlZAfterLeadingSpaceIsNoEnd", " \x1A" + kFirstLine.substr(2), {kFirst}},
+    {"CtrlZInsideALineIsKept",
+     catalog::catalogLine(film("3", "Ctrl\x1AZ")) + "\r\n" + kSecondLine,
+     {film("3", "Ctrl\x1AZ"), kSecond}},
+    {"CrInsideALineIsKept",
+     catalog::catalogLine(film("4", "Cr\rInside")) + "\r\n",
+     {film("4", "Cr\rInside")}},
+    // Old Macintosh line breaks are no line breaks here: the rest of the file is one long
+    // line, of which only the first 165 characters count.
+    {"CrAloneIsNoLineBreak", kFirstLine + "\r" + kSecondLine + "\r", {kFirst}},
+    {"CrCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}},
+    {"LongerThan165RestIgnored", kFirstLine + "EXTRA TEXT\r\n" + kSecondLine, {kFirst, kSecond}},
+    {"LineOf200KbAssembledWhole",
+     kFirstLine + std::string(200 * 1024, 'x') + "\r\n" + kSecondLine + "\r\n",
+     {kFirst, kSecond}},
+    {"ShortLineOnlyNumber", "  12\r\n", {recordOf({"12"})}},
+    {"ShortLineEndsInName", "   7" + spaces(30) + "Short\r\n", {recordOf({"7", "Short"})}},
+    {"ShortLineEndsInsideAField", "   7" + spaces(31) + "Film 3", {recordOf({"7", "Film", "3"})}},
+    {"BlankLinesCarryNoRecord",
+     "\r\n" + kFirstLine + "\r\n\r\n\n \t\x01\x1F \r\n" + spaces(165) + "\r\n" + kNul +
+         " \x1A\r\n" + std::string(100000, ' ') + "\n" + kSecondLine + "\r\n\r\n",
+     {kFirst, kSecond}},
+    // Nothing in the positions of the fields: no record, whatever follows position 165.
+    {"BlankFieldsWithTextPast165", spaces(165) + "junk\r\n" + kFirstLine, {kFirst}},
+    // Octal escapes: \240 is byte 160, \177 byte 127 (both kept), \032 byte 26 (trimmed).
+    {"FieldsTrimmedOfBytes0To32",
+     rawFields({"\t9\x01", "\x01\x02 Two  words\t\x1F", kNul + "5" + kNul, "\240Actor\240",
+                "\177date\177", " note ", "\032who", "  .  .  "}) +
+         "\r\n",
+     {recordOf({"9", "Two  words", "5", "\240Actor\240", "\177date\177", "note", "who", ".  ."})}},
+    {"CyrillicBytesUnchanged",
+     catalog::catalogLine(recordOf(
+         {"1", "\xC4\xEE\xEC", "3", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2", "21.12.2024",
+          "\xEF\xF0\xE8\xEC\xE5\xF7\xE0\xED\xE8\xE5 \x98\xFF", "\xC0\xED\xED\xE0", "01.02.03"})),
+     {recordOf({"1", "\xC4\xEE\xEC", "3", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2", "21.12.2024",
+                "\xEF\xF0\xE8\xEC\xE5\xF7\xE0\xED\xE8\xE5 \x98\xFF", "\xC0\xED\xED\xE0",
+                "01.02.03"})}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, Loading, ::testing::ValuesIn(kFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files are read in pieces; a line, its CR LF, or a byte 26 that falls across the edge of
+// a piece must read as if it did not. Moving a long first line's end over a range of
+// offsets around the likely piece sizes puts every part of the next lines on that edge.
+TEST(LoadingInPieces, LinesAcrossReadBoundariesReadWhole) {
+    for (std::size_t edge : {4096u, 65536u}) {
+        for (std::size_t end = edge - 340; end <= edge + 2; ++end) {
+            SCOPED_TRACE("first line ends at " + std::to_string(end));
+            const std::string first = kFirstLine + std::string(end - kFirstLine.size(), 'x');
+            const std::string bytes =
+                first + "\r\n" + kSecondLine + "\r\n" + kFirstLine + "\n\x1A" + kSecondLine;
+            ASSERT_EQ(loadBytes(bytes), (std::vector<Record>{kFirst, kSecond, kFirst}));
+        }
+    }
+}
+
+// --- What a rewrite keeps of the file it replaces -----------------------------------------
+
+TEST(CatalogFile, RewriteKeepsThePermissionBits) {
+    for (mode_t mode : {0640, 0600, 0604, 0660, 0666, 0644}) {
+        SCOPED_TRACE(std::to_string(mode));
+        TempDir dir;
+        const std::string path = dir.file("base.txt");
+        writeFile(path, kFirstLine + "\r\n");
+        ::chmod(path.c_str(), mode);
+        catalog::Catalog c;
+        testsupport::loadCatalogFile(c, path);
+        c.records.append(kSecond);
+        c.rewrite(c.records.recordCount());
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(readFile(path), kFirstLine + "\r\n" + kSecondLine + "\r\n");
+    }
+}
+
+TEST(CatalogFile, NewFileTakesTheUsersUmask) {
+    const mode_t saved = ::umask(027);
+    TempDir dir;
+    catalog::Catalog c;
+    c.BasePath = dir.file("base.txt");
+    c.createEmptyFile();
+    struct stat st {};
+    ::stat(c.BasePath.c_str(), &st);
+    ::umask(saved);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// Runs catalog operations in a process of their own, so that tests can kill it in the
+// middle of a rewrite or run it with failing system calls preloaded.
+//
+//   brelvo_rewrite_tool <folder> <records> [repeat]
+//       Writes a catalog of <records> full-width records to <folder>/base.txt with the
+//       catalog rewrite, <repeat> times (1 when not given); successive passes alternate
+//       between two versions of the records, so each pass changes the file.
+//   brelvo_rewrite_tool load <folder>
+//       Loads <folder>/base.txt as the main window does and prints what it got:
+//       "records N rows R currow C", one "record <line>" per record, the outcome of
+//       loading ("load ok" or "load error <code>"), then tries to write the records back
+//       and prints "rewrite ok", "rewrite error <code>" or "rewrite refused".
+//
+// A failed operation also goes to stderr as "EInOutError <code>: <text>". Exit status:
+// 0 success, 1 usage, 2 EInOutError, 3 any other refusal.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "catalog.h"
+#include "samples.h"
+
+namespace {
+
+int report(const platform::Exception& e) {
+    if (const auto* io = dynamic_cast<const platform::EInOutError*>(&e)) {
+        std::fprintf(stderr, "EInOutError %d: %s\n", io->ErrorCode, io->what());
+        return 2;
+    }
+    std::fprintf(stderr, "Exception: %s\n", e.what());
+    return 3;
+}
+
+int rewriteMany(const std::string& folder, int count, int repeat) {
+    catalog::Catalog c;
+    c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
+    try {
+        for (int pass = 0; pass < repeat; ++pass) {
+            catalog::RecordStore fresh;
+            for (auto& r : testsupport::fullWidthRecords(count, pass % 2))
+                fresh.append(std::move(r));
+            c.records = std::move(fresh);
+            c.rewrite(c.records.recordCount());
+        }
+    } catch (const platform::Exception& e) {
+        return report(e);
+    }
+    return 0;
+}
+
+int load(const std::string& folder) {
+    catalog::Catalog c;
+    c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
+    c.CurRow = 1;
+    int status = 0;
+    std::string outcome = "load ok";
+    try {
+        c.loadRecords();
+    } catch (const platform::EInOutError& e) {
+        status = report(e);
+        outcome = "load error " + std::to_string(e.ErrorCode);
+    }
+    std::printf("records %d rows %d currow %d\n", c.records.recordCount(), c.records.rowCount(),
+                c.CurRow);
+    for (int r = 1; r <= c.records.recordCount(); ++r)
+        std::printf("record %s\n", catalog::catalogLine(c.records.row(r)).c_str());
+    std::printf("%s\n", outcome.c_str());
+    try {
+        c.rewrite(c.records.recordCount());
+        std::printf("rewrite ok\n");
+    } catch (const platform::EInOutError& e) {
+        std::printf("rewrite error %d\n", e.ErrorCode);
+    } catch (const platform::Exception& e) {
+        std::printf("rewrite refused\n");
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "load")
+        return load(argv[2]);
+    if (argc == 3 || argc == 4) {
+        const int count = std::atoi(argv[2]);
+        const int repeat = argc == 4 ? std::atoi(argv[3]) : 1;
+        if (count >= 0 && count <= catalog::kMaxRecords && repeat > 0)
+            return rewriteMany(argv[1], count, repeat);
+    }
+    std::fprintf(stderr, "usage: %s <folder> <records> [repeat]\n       %s load <folder>\n",
+                 argv[0], argv[0]);
+    return 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Catalogs for tests that need many or realistic records: every field as wide as its line
+// allows, in Windows-1251 Cyrillic, so that a round trip through the file loses nothing.
+
+#include <functional>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+
+namespace testsupport {
+
+// A record of the given fields in column order (Num, Name, Kol, ...); the rest are empty.
+catalog::Record recordOf(std::initializer_list<std::string> fields);
+
+// Record `number` of a catalog of full-width records. Two variants give two different
+// catalogs of the same size, so that a rewrite always changes the bytes on disk.
+catalog::Record fullWidthRecord(int number, int variant = 0);
+std::vector<catalog::Record> fullWidthRecords(int count, int variant = 0);
+
+// The bytes such records have in the catalog file: each record's line and CR LF.
+std::string catalogBytes(const std::vector<catalog::Record>& records);
+
+// Loads the catalog file at path as the main window does: BasePath set, CurRow 1 first.
+void loadCatalogFile(catalog::Catalog& c, const std::string& path);
+
+// Runs op and returns the code of the EInOutError it threw, or 0 when it threw none.
+int ioErrorCodeOf(const std::function<void()>& op);
+
+} // namespace testsupport
+
+namespace catalog {
+// Shows a record in test failures as its eight fields, bytes outside ASCII in hex.
+void PrintTo(const Record& record, std::ostream* os);
+} // namespace catalog
