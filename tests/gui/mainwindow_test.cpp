@@ -69,6 +69,7 @@ private slots:
     void loading();
     void missingFileIsReportedOnceAndCreated();
     void lockedFileLeavesTheCatalogIncompleteAndRefusesRewrites();
+    void readFailingPartWayKeepsTheRecordsBefore();
     void enterRules();
     void secondaryWindowsDoNotReload();
     void applicationTitleFromFileName_data();
@@ -277,6 +278,72 @@ void MainWindowTest::lockedFileLeavesTheCatalogIncompleteAndRefusesRewrites() {
     QCOMPARE(h.rowCount(), 2);
     QCOMPARE(h.window->edName->text(), QStringLiteral("Второй"));
     QCOMPARE(h.baseText(), original);
+}
+
+void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
+    // The failure is a real read(2) error, injected by a preloaded library; so the test
+    // runs again as a child process with that library, and the child does the checking.
+    if (qEnvironmentVariableIsEmpty("FAILINJECT_CALL")) {
+        const QString shim = qEnvironmentVariable("BRELVO_FAILINJECT");
+        if (shim.isEmpty())
+            QSKIP("BRELVO_FAILINJECT is not set (run through ctest)");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", shim);
+        env.insert("FAILINJECT_CALL", "read");
+        env.insert("FAILINJECT_AFTER", "1"); // the first block reads, the second fails
+        env.insert("FAILINJECT_ERRNO", "5"); // EIO
+        env.insert("FAILINJECT_MATCH", "base.txt");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"-platform", "offscreen", "readFailingPartWayKeepsTheRecordsBefore"});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : MainWindowTest::readFailingPartWayKeepsTheRecordsBefore"),
+                 output.constData());
+        return;
+    }
+
+    // 1000 records are more than the first block the file layer reads.
+    std::string file;
+    for (int n = 1; n <= 1000; ++n)
+        file += line(QString::number(n), QStringLiteral("Фильм %1").arg(n),
+                     QStringLiteral("Актёр %1").arg(n));
+    MainWindowHarness h(file);
+    QVERIFY(h.start());
+    QTRY_COMPARE(h.messages.texts.size(), 1);
+    QCOMPARE(h.messages.texts[0], QStringLiteral("I/O error 1117."));
+    QVERIFY(h.messages.critical[0]);
+
+    // The records of the first block stay, each whole; the rest is not read.
+    const int loaded = h.rowCount() - 2;
+    QVERIFY2(loaded > 0 && loaded < 1000, qPrintable(QString::number(loaded)));
+    QCOMPARE(loaded, int(64 * 1024 / 167));
+    const QString last = QString::number(loaded);
+    QCOMPARE(h.filmCell(loaded, 0), " " + last);
+    QCOMPARE(platform::fromCp1251(h.window->catalog.records.row(loaded).DatOut),
+             QStringLiteral(".  ."));
+    QCOMPARE(h.window->edRol->count(), 36 + loaded); // their actors are offered
+    QCOMPARE(h.window->catalog.CurRow, loaded + 1);
+
+    // A rewrite now would lose the unread records: Add, Change and Delete refuse.
+    testsupport::typeText(h.window->edName, QStringLiteral("Новый"));
+    testsupport::clickButton(h.window->btAdd);
+    h.clickFilmRow(1);
+    testsupport::typeText(h.window->edName, QStringLiteral("!"));
+    testsupport::clickButton(h.window->btChange);
+    testsupport::clickButton(h.window->btDel);
+    QCOMPARE(h.messages.texts.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(h.messages.texts[i], QString::fromUtf8(catalog::kIncompleteCatalogMessage));
+    QCOMPARE(h.rowCount(), loaded + 2);
+    QCOMPARE(h.filmCell(1, 1), QStringLiteral(" Фильм 1"));
+    // Reads of base.txt keep failing in this process: look at the file by another name.
+    const std::string other = h.dir.file("same-file.txt");
+    QCOMPARE(::link(h.basePath().c_str(), other.c_str()), 0);
+    QCOMPARE(testsupport::readFile(other), file);
 }
 
 void MainWindowTest::enterRules() {
