@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake qt6-base-dev googletest libgtest-dev locales
           xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3 python3-pyatspi
-          fonts-dejavu-core)
+          openbox fonts-dejavu-core)
 
 sudo_if_needed() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

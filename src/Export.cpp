@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "controls/application.h"
 #include "exportpage.h"
 #include "platform/files.h"
 #include "platform/regional.h"
@@ -48,8 +49,8 @@ TfmExport::TfmExport(const catalog::RecordStore& records, std::string folder, QW
     }
     setTabOrder(Button1, Button2);
 
-    connect(Button1, &QPushButton::clicked, this, &TfmExport::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TfmExport::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, controls::guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, controls::guarded([this] { Button2Click(); }));
 
     layOutControls();
 }

@@ -13,11 +13,13 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 
 #include "About.h"
 #include "Export.h"
 #include "controls/actorcombo.h"
+#include "controls/application.h"
 #include "controls/dialogs.h"
 #include "controls/filmgrid.h"
 #include "controls/keyhooks.h"
@@ -135,7 +137,12 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
 }
 
 TfmCatalog::~TfmCatalog() {
+    // The views and their models read the catalog, a member, which is gone before the
+    // window's base class deletes its children: take them down while it is still here.
     catalog.records.setObserver(nullptr);
+    delete Panel1;
+    delete filmList_;
+    delete recordTable_;
 }
 
 void TfmCatalog::createControls() {
@@ -167,6 +174,12 @@ void TfmCatalog::createControls() {
 
     edDatOut = new controls::MaskDateEdit(platform::dateSeparator(), Panel1);
     edDatOut->setGeometry(224, 240, 49, 21);
+    // The field was drawn for a narrower font than most desktops have; rather than cut off
+    // its first digit it grows to the right, where nothing stands.
+    const int frame = edDatOut->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int needed = edDatOut->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00")) +
+                       2 * frame + 2 * 2 /* the edit's inner margin */ + 1 /* the cursor */;
+    edDatOut->resize(std::max(49, needed), 21);
 
     btAdd = makeButton(Panel1, "Добавить", {224, 184, 113, 25});
     btChange = makeButton(Panel1, "Изменить", {360, 240, 97, 25});
@@ -208,11 +221,11 @@ void TfmCatalog::createControls() {
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
-    connect(btChange, &QPushButton::clicked, this, [this] { btChangeClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(btDel, &QPushButton::clicked, this, [this] { btDelClick(); });
-    connect(sgTabl, &controls::FilmGrid::selectionClick, this, [this] { sgTablClick(); });
+    connect(btAdd, &QPushButton::clicked, this, controls::guarded([this] { btAddClick(); }));
+    connect(btChange, &QPushButton::clicked, this, controls::guarded([this] { btChangeClick(); }));
+    connect(Button1, &QPushButton::clicked, this, controls::guarded([this] { Button1Click(); }));
+    connect(btDel, &QPushButton::clicked, this, controls::guarded([this] { btDelClick(); }));
+    connect(sgTabl, &controls::FilmGrid::selectionClick, this, controls::guarded([this] { sgTablClick(); }));
 }
 
 void TfmCatalog::createMenu() {
@@ -231,9 +244,9 @@ void TfmCatalog::createMenu() {
     Help->setStyle(pictureStyle);
     About = Help->addAction(QIcon(QStringLiteral(":/about.png")), QStringLiteral("&О программе"));
 
-    connect(asdsa1, &QAction::triggered, this, [this] { asdsa1Click(); });
-    connect(Exit, &QAction::triggered, this, [this] { ExitClick(); });
-    connect(About, &QAction::triggered, this, [this] { AboutClick(); });
+    connect(asdsa1, &QAction::triggered, this, controls::guarded([this] { asdsa1Click(); }));
+    connect(Exit, &QAction::triggered, this, controls::guarded([this] { ExitClick(); }));
+    connect(About, &QAction::triggered, this, controls::guarded([this] { AboutClick(); }));
 }
 
 void TfmCatalog::setUpKeyboard() {
@@ -260,7 +273,8 @@ bool TfmCatalog::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         // Loading may show a message window: let the activation finish first.
-        QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, controls::guarded([this] { FormActivate(); }),
+                                  Qt::QueuedConnection);
     }
     return QMainWindow::event(e);
 }
@@ -436,6 +450,9 @@ void TfmCatalog::sgTablClick() {
     mmText->setPlainText(fromCp1251(record.Text));
     edOut->setText(fromCp1251(record.Out));
     edDatOut->setFromStored(fromCp1251(record.DatOut));
+    // A long name shows from its start, as it reads.
+    for (QLineEdit* field : {edName, edRol->lineEdit(), edDate, edOut})
+        field->setCursorPosition(0);
 }
 
 void TfmCatalog::enableChangeInEditMode() {

@@ -40,7 +40,7 @@ QVariant CatalogModel::headerData(int section, Qt::Orientation orientation, int 
     if (role == Qt::DisplayRole)
         return platform::fromCp1251(store_.filmCell(0, section));
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter); // the header texts carry their own indent
     return {};
 }
 

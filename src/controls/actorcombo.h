@@ -1,6 +1,10 @@
 #pragma once
 // The lead-actor field: an editable combo box over the sorted actor list, with inline
-// completion that ignores letter case. The edit text is empty at start.
+// completion that ignores letter case: typing the first letters of an item shows the whole
+// item, as the list spells it, with the part beyond the typed letters selected. Enter never
+// adds an item; the list holds only what insertSorted puts in, duplicates included, since
+// the callers decide what belongs in it. The edit text is empty at start; read it with
+// currentText() and set it with setEditText().
 
 #include <QCollator>
 #include <QComboBox>
@@ -20,6 +24,9 @@ public:
     void insertSorted(const QStringList& actors);
 
 private:
+    void showCompletion(const QString& item);
+    template <class Change> void keepingEditText(Change change);
+
     QCollator collator_;
 };
 

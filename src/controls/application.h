@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <utility>
 
 namespace controls {
 
@@ -16,5 +17,19 @@ public:
     // Shows what escaped a handler: the text of the exception in the error message box.
     static void showException(const std::exception& error);
 };
+
+// An event handler as the program connects it: a failure that escapes it is shown in the
+// error message box right here, as the application's default handler does. Catching it
+// before it unwinds through Qt's own frames matters: they are not written for exceptions,
+// and would leak or skip their clean-up on the way to notify().
+template <class Handler> auto guarded(Handler handler) {
+    return [handler = std::move(handler)]() {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            Application::showException(error);
+        }
+    };
+}
 
 } // namespace controls

@@ -1,9 +1,11 @@
 #pragma once
 // The date-given field: three digit pairs with the user's date separator, day and month
 // optional, year required. Its text always has eight characters, a space in every
-// unfilled position.
+// unfilled position. Leaving the field after changing it while a year digit is missing
+// shows an error and keeps the focus; Escape restores the text it had on entry.
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace controls {
 
@@ -24,6 +26,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void reportIncompleteDate();
+
+    QChar separator_;
+    QString enteredText_;          // the text when the field got the focus, for Escape
+    bool refocusing_ = false;      // taking the focus back after a failed check
+    bool away_ = false;            // another window or a menu has the keyboard for a while
+    bool errorPending_ = false;    // the error box is on its way
+    QPointer<QObject> clickEater_; // swallows the click that tried to leave the field
 };
 
 } // namespace controls

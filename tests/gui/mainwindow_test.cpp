@@ -105,7 +105,16 @@ void MainWindowTest::controlsHaveTheirPlacesAndSettings() {
         {"edDatOut", w.edDatOut}, {"btAdd", w.btAdd}, {"btChange", w.btChange},
         {"Button1", w.Button1}, {"sgTabl", w.sgTabl}, {"btDel", w.btDel}};
     QWidget* control = controls.at(name);
-    QCOMPARE(control->geometry(), geometry);
+    if (name == "edDatOut") {
+        // The date field may grow to the right to show its eight characters whole.
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->height(), geometry.height());
+        QVERIFY(control->width() >= geometry.width());
+        QVERIFY(control->geometry().right() < 360); // short of Change below the list
+        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance("00.00.00"));
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     QCOMPARE(control->parentWidget(), w.Panel1);
 }
 
@@ -294,6 +303,9 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
         env.insert("FAILINJECT_AFTER", "1"); // the first block reads, the second fails
         env.insert("FAILINJECT_ERRNO", "5"); // EIO
         env.insert("FAILINJECT_MATCH", "base.txt");
+        // Under AddressSanitizer its runtime wants to be the first library loaded.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
@@ -382,6 +394,7 @@ void MainWindowTest::enterRules() {
 
     // Enter on a focused button clicks that button, not Add.
     h.clickFilmRow(1);
+    w.edName->end(false); // the caret as a click after the text leaves it
     testsupport::typeText(w.edName, QStringLiteral("!"));
     QVERIFY(w.btChange->isEnabled());
     w.btChange->setFocus();

@@ -349,6 +349,7 @@ void RecordsTest::selectionAndEditStates() {
     w.sgTabl->setFocus();
     pressKey(w.sgTabl, Qt::Key_Up);
     QCOMPARE(w.edName->text(), QStringLiteral("Первый"));
+    w.edName->end(false); // the caret as a click after the text leaves it
     typeText(w.edName, QStringLiteral("x"));
     w.sgTabl->setFocus();
     pressKey(w.sgTabl, Qt::Key_Up);
@@ -466,6 +467,7 @@ void RecordsTest::changeRules() {
 
     // After an Add, Change stores the reset fields into the still-current row.
     h.clickFilmRow(2);
+    w.edName->end(false); // the caret as a click after the text leaves it
     typeText(w.edName, QStringLiteral("x")); // Modified
     typeText(w.edName, QStringLiteral("Y"));
     testsupport::clickButton(w.btAdd); // adds "Второй!xY" as record 4
@@ -576,6 +578,7 @@ void RecordsTest::failedRewriteKeepsMemoryChangedAndTheOldFile() {
     ::chmod(h.basePath().c_str(), 0444);
 
     h.clickFilmRow(1);
+    w.edName->end(false); // the caret as a click after the text leaves it
     typeText(w.edName, QStringLiteral("!"));
     testsupport::clickButton(w.btChange);
     QCOMPARE(h.messages.texts.value(0), QStringLiteral("File access denied."));

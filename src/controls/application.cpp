@@ -1,0 +1,25 @@
+#include "controls/application.h"
+
+#include "controls/dialogs.h"
+
+namespace controls {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    // A handler that fails stops where it failed; what it changed stays changed. The
+    // innermost dispatch catches the failure, so a dialog whose own loop was running
+    // keeps running and stays open once the box is closed.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showException(error);
+        return true;
+    }
+}
+
+void Application::showException(const std::exception& error) {
+    showErrorBox(QString::fromUtf8(error.what()));
+}
+
+} // namespace controls

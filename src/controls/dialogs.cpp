@@ -1,0 +1,108 @@
+#include "controls/dialogs.h"
+
+#include "platform/regional.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace controls {
+
+namespace {
+
+// The window a message belongs to: the innermost modal dialog when one is open, so that
+// the message stacks above it, else the active window. Either may be none at start-up.
+QWidget* messageParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QScreen* messageScreen(const QWidget* parent) {
+    if (parent && parent->screen())
+        return parent->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// Centred on the screen with its frame, which is known only once the window is shown.
+class MessageDialog : public QDialog {
+public:
+    MessageDialog(QWidget* parent, QRect area)
+        : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+          area_(area) {}
+
+    void centre() { move(area_.center() - QRect(QPoint(), frameGeometry().size()).center()); }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        centre();
+    }
+
+private:
+    QRect area_;
+};
+
+} // namespace
+
+void showMessage(const QString& text) {
+    QWidget* parent = messageParent();
+    const QScreen* screen = messageScreen(parent);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    MessageDialog dialog(parent, area);
+    dialog.setWindowTitle(platform::applicationTitle());
+
+    auto* label = new QLabel(&dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+
+    // Wrap at half the screen's width, and no narrower than the text needs, so that a
+    // short message stays on one line.
+    const int wrapWidth = qMax(1, area.width() / 2);
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, wrapWidth, 1 << 20),
+                                                           Qt::TextWordWrap, text);
+    label->setFixedWidth(qMin(wrapWidth, qMax(needed.width(), 1)));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Escape and the close box reject the dialog; for the caller that is the same as OK,
+    // since the message asks nothing.
+    dialog.adjustSize();
+    dialog.centre();
+    ok->setFocus();
+    dialog.exec();
+}
+
+void showErrorBox(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, platform::applicationTitle(), withPeriod(text),
+                    QMessageBox::Ok, messageParent());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString withPeriod(const QString& text) {
+    if (text.isEmpty() || text.back().unicode() <= u'.')
+        return text;
+    return text + QLatin1Char('.');
+}
+
+} // namespace controls

@@ -1,0 +1,257 @@
+#include "controls/filmgrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+namespace controls {
+
+namespace {
+
+// Draws the number column like the header row: both were fixed cells of the classic grid.
+class FixedColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() != 0 || !option.widget) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionHeader header;
+        header.initFrom(option.widget);
+        header.rect = option.rect;
+        header.state = (option.state & QStyle::State_Enabled) | QStyle::State_Raised;
+        header.orientation = Qt::Vertical;
+        header.position = QStyleOptionHeader::Middle;
+        header.text = index.data(Qt::DisplayRole).toString();
+        const QVariant alignment = index.data(Qt::TextAlignmentRole);
+        header.textAlignment = alignment.isValid() ? Qt::Alignment(alignment.toInt())
+                                                   : Qt::AlignLeft | Qt::AlignVCenter;
+        painter->save();
+        painter->setFont(option.font);
+        option.widget->style()->drawControl(QStyle::CE_Header, &header, painter, option.widget);
+        painter->restore();
+    }
+};
+
+const int kRowHeight = 20;
+const int kWheelNotch = 120;
+
+} // namespace
+
+FilmGrid::FilmGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new FixedColumnDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // The header row is the grid's row 0, as high as the others; it only labels.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setFixedHeight(kRowHeight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    // Tab leaves the grid instead of walking its cells.
+    setTabKeyNavigation(false);
+    // The current row stays visible while the focus is in the entry fields.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+}
+
+int FilmGrid::currentRow() const {
+    return row_;
+}
+
+void FilmGrid::setCurrentRow(int row) {
+    moveTo(row, false);
+}
+
+int FilmGrid::rowCount() const {
+    return model() ? model()->rowCount() + 1 : 1;
+}
+
+void FilmGrid::setModel(QAbstractItemModel* newModel) {
+    if (newModel == model())
+        return;
+    for (const auto& connection : std::as_const(modelConnections_))
+        disconnect(connection);
+    modelConnections_.clear();
+    QTableView::setModel(newModel);
+    if (newModel) {
+        // Connected after the view's own handlers, so these run once the view and its
+        // selection have caught up with the change. The row number is kept, not the
+        // record: a deleted record's row then shows the record that followed it.
+        const auto keepRow = [this] { showCurrentRow(false); };
+        modelConnections_ << connect(newModel, &QAbstractItemModel::rowsInserted, this, keepRow)
+                          << connect(newModel, &QAbstractItemModel::rowsRemoved, this, keepRow)
+                          << connect(newModel, &QAbstractItemModel::rowsMoved, this, keepRow)
+                          << connect(newModel, &QAbstractItemModel::modelReset, this, keepRow)
+                          << connect(newModel, &QAbstractItemModel::layoutChanged, this, keepRow);
+    }
+    showCurrentRow(true);
+}
+
+void FilmGrid::showCurrentRow(bool scroll) {
+    row_ = qBound(1, row_, qMax(1, lastRow()));
+    if (!model() || !selectionModel())
+        return;
+    const QModelIndex index = model()->index(row_ - 1, 1);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    if (scroll)
+        scrollTo(index);
+}
+
+void FilmGrid::moveTo(int row, bool byUser) {
+    const int before = row_;
+    row_ = row;
+    showCurrentRow(true);
+    if (byUser && row_ != before)
+        emit selectionClick();
+}
+
+int FilmGrid::topVisibleRow() const {
+    const int top = rowAt(0);
+    return top < 0 ? 1 : top + 1;
+}
+
+int FilmGrid::fullyVisibleRows() const {
+    int rows = 0;
+    for (int r = topVisibleRow() - 1; r >= 0 && r < lastRow(); ++r) {
+        if (rowViewportPosition(r) + rowHeight(r) > viewport()->height())
+            break;
+        ++rows;
+    }
+    return rows;
+}
+
+void FilmGrid::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int page = qMax(1, fullyVisibleRows() - 1);
+    QScrollBar* scroll = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int step = event->key() == Qt::Key_Up ? -1 : 1;
+        // With Ctrl the classic grid scrolled and left the current row alone.
+        if (ctrl)
+            scroll->setValue(scroll->value() + step);
+        else
+            moveTo(row_ + step, true);
+        break;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int step = event->key() == Qt::Key_PageUp ? -page : page;
+        if (ctrl) {
+            const int top = topVisibleRow();
+            moveTo(step < 0 ? top : top + qMax(1, fullyVisibleRows()) - 1, true);
+        } else {
+            // The page scrolls with the current row, which keeps its place on screen.
+            scroll->setValue(scroll->value() + step);
+            moveTo(row_ + step, true);
+        }
+        break;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // Without Ctrl these move along the row, which has one cell that can be current.
+        if (ctrl)
+            moveTo(event->key() == Qt::Key_Home ? 1 : lastRow(), true);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        break;
+    default:
+        // Enter belongs to the window's default button; letters do not search the list.
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool FilmGrid::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return handleMouse(static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel:
+        return handleWheel(static_cast<QWheelEvent*>(event));
+    default:
+        return QTableView::viewportEvent(event);
+    }
+}
+
+bool FilmGrid::handleMouse(QMouseEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (event->button() != Qt::LeftButton)
+            break;
+        clickPending_ = false;
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (!index.isValid() || index.column() != 1)
+            break;
+        // Shift only widened the highlighted range in the classic grid; the current row
+        // stayed, and the release still counted as a click.
+        if (!(event->modifiers() & Qt::ShiftModifier))
+            moveTo(index.row() + 1, false);
+        clickPending_ = true;
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click; the first click has already counted.
+        clickPending_ = false;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (event->button() == Qt::LeftButton && clickPending_) {
+            clickPending_ = false;
+            emit selectionClick();
+        }
+        break;
+    default:
+        // Moving with a button held would drag the current row along; hovering is harmless.
+        if (event->buttons() == Qt::NoButton)
+            return QTableView::viewportEvent(event);
+        break;
+    }
+    event->accept();
+    return true;
+}
+
+bool FilmGrid::handleWheel(QWheelEvent* event) {
+    // The classic platform sent the wheel to the focused control only.
+    if (hasFocus()) {
+        wheelAngle_ += event->angleDelta().y();
+        for (; wheelAngle_ >= kWheelNotch; wheelAngle_ -= kWheelNotch)
+            moveTo(row_ - 1, true);
+        for (; wheelAngle_ <= -kWheelNotch; wheelAngle_ += kWheelNotch)
+            moveTo(row_ + 1, true);
+    }
+    event->accept();
+    return true;
+}
+
+} // namespace controls

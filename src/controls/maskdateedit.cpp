@@ -1,0 +1,145 @@
+#include "controls/maskdateedit.h"
+
+#include "controls/dialogs.h"
+#include "controls/focus.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace controls {
+
+namespace {
+
+const QChar kBlank = u' ';
+
+// Right-aligns one part of a stored date in its two positions: empty positions go in
+// front, and anything that is not a digit becomes an empty position.
+QString twoPositions(QString part) {
+    if (part.size() > 2)
+        part = part.right(2);
+    part = part.rightJustified(2, kBlank);
+    for (QChar& c : part) {
+        if (c < u'0' || c > u'9')
+            c = kBlank;
+    }
+    return part;
+}
+
+// Swallows the mouse press that tried to take the focus away from an incomplete date,
+// and its release: the click is lost, as it was on the classic platform, instead of
+// pressing a button or selecting a row while the focus is back in the field.
+class ClickEater : public QObject {
+public:
+    explicit ClickEater(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return true;
+        case QEvent::MouseButtonRelease:
+            // Deleted later: the filter list is being walked right now.
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+MaskDateEdit::MaskDateEdit(QChar separator, QWidget* parent)
+    : QLineEdit(parent), separator_(separator) {
+    // In Qt "0" is an optional digit and "9" a required one. The separator is escaped in
+    // case it is a character with a meaning of its own in a mask.
+    const QString sep = QStringLiteral("\\") + separator;
+    setInputMask(QStringLiteral("00") + sep + QStringLiteral("00") + sep + QStringLiteral("99;") +
+                 kBlank);
+    enteredText_ = displayText();
+}
+
+QString MaskDateEdit::maskedText() const {
+    // The blank character is a space, so the display is the text with its positions kept.
+    return displayText();
+}
+
+void MaskDateEdit::setFromStored(const QString& stored) {
+    QString parts[3];
+    int part = 0;
+    for (QChar c : stored) {
+        if (c == separator_ && part < 2)
+            ++part;
+        else
+            parts[part] += c;
+    }
+    setText(twoPositions(parts[0]) + separator_ + twoPositions(parts[1]) + separator_ +
+            twoPositions(parts[2]));
+}
+
+void MaskDateEdit::clearPositions() {
+    setText(QString());
+}
+
+void MaskDateEdit::focusInEvent(QFocusEvent* event) {
+    // Coming back from the error box, a menu or another window is not a new entry: Escape
+    // must still restore what the field held before the user first came in.
+    const bool returning = refocusing_ || (away_ && isTemporaryFocusChange(event->reason()));
+    refocusing_ = false;
+    away_ = false;
+    if (!returning) {
+        enteredText_ = displayText();
+        setModified(false);
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+void MaskDateEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (isTemporaryFocusChange(event->reason())) {
+        away_ = true;
+        return;
+    }
+    away_ = false;
+    if (!isModified() || hasAcceptableInput() || !isVisible() || !isEnabled())
+        return;
+
+    // Take the focus back at once, while the focus change is still under way, so that the
+    // widget that was about to get it never acts with the focus. Qt allows this: the
+    // pending focus-in of the other widget is dropped. The box itself waits for the
+    // event loop, outside the focus change.
+    if (event->reason() == Qt::MouseFocusReason && !clickEater_)
+        clickEater_ = new ClickEater(this);
+    refocusing_ = true;
+    setFocus(Qt::OtherFocusReason);
+    refocusing_ = false;
+    if (!errorPending_) {
+        errorPending_ = true;
+        QTimer::singleShot(0, this, &MaskDateEdit::reportIncompleteDate);
+    }
+}
+
+void MaskDateEdit::reportIncompleteDate() {
+    errorPending_ = false;
+    // A release that has not come yet will go to the box, not to the main window.
+    delete clickEater_;
+    QApplication::beep();
+    showErrorBox(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+}
+
+void MaskDateEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isModified()) {
+        setText(enteredText_);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace controls
