@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
 
     TfmCatalog window(folder);
     window.show();
-    QTest::qWaitForWindowActive(&window);
-    QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); });
+    if (!QTest::qWaitForWindowActive(&window))
+        std::exit(1);
+    if (!QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); }))
+        std::exit(1);
     QCoreApplication::processEvents();
 
     std::vector<double> add, change, del, raw;

@@ -29,8 +29,10 @@ double startUp(const std::string& folder) {
         TfmAbout about(&window);
         TfmExport exportDialog(window.catalog.records, folder, &window);
         window.show();
-        QTest::qWaitForWindowActive(&window);
-        QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); });
+        if (!QTest::qWaitForWindowActive(&window))
+        std::exit(1);
+        if (!QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); }))
+        std::exit(1);
         window.grab(); // paints every control, the filled film list among them
     });
 }

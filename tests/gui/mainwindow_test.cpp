@@ -40,7 +40,7 @@ public:
                         QStringLiteral("sleep"), QStringLiteral("60")});
         process_.waitForStarted();
         // Wait until the lock is really held.
-        QTest::qWaitFor([&] {
+        held_ = QTest::qWaitFor([&] {
             const int fd = ::open(path.c_str(), O_RDONLY);
             const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
             ::close(fd);
@@ -51,9 +51,11 @@ public:
         process_.kill();
         process_.waitForFinished();
     }
+    bool held() const { return held_; }
 
 private:
     QProcess process_;
+    bool held_ = false;
 };
 
 } // namespace
@@ -270,6 +272,7 @@ void MainWindowTest::lockedFileLeavesTheCatalogIncompleteAndRefusesRewrites() {
     MainWindowHarness h(original);
     {
         LockHolder lock(h.basePath());
+        QVERIFY(lock.held());
         QVERIFY(h.start());
         QTRY_COMPARE(h.messages.texts.size(), 1);
     }
@@ -419,14 +422,16 @@ void MainWindowTest::secondaryWindowsDoNotReload() {
 
     for (auto* dialog : {static_cast<QDialog*>(h.about.get()),
                          static_cast<QDialog*>(h.exportDialog.get())}) {
-        QTimer::singleShot(0, dialog, [dialog] {
-            QTest::qWaitForWindowActive(dialog);
+        bool shown = false;
+        QTimer::singleShot(0, dialog, [dialog, &shown] {
+            shown = QTest::qWaitForWindowActive(dialog);
             dialog->done(QDialog::Rejected);
         });
         if (dialog == h.about.get())
             w.AboutClick();
         else
             w.asdsa1Click();
+        QVERIFY(shown);
         QVERIFY(!dialog->isVisible());
         // The main window is active again (the offscreen platform leaves that to us).
         w.activateWindow();

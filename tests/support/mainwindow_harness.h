@@ -17,6 +17,7 @@
 #include "brelvo.h"
 #include "controls/application.h"
 #include "controls/filmgrid.h"
+#include "gui_testmain.h"
 #include "platform/regional.h"
 #include "tempdir.h"
 
@@ -155,12 +156,3 @@ inline std::string catalogLineOf(const QStringList& fields) {
 }
 
 } // namespace testsupport
-
-// A test program's main with the program's own application object, so that a failure
-// escaping a handler shows the error message box as it does for the user.
-#define BRELVO_GUI_TEST_MAIN(TestClass)                                                    \
-    int main(int argc, char** argv) {                                                      \
-        controls::Application app(argc, argv);                                             \
-        TestClass test;                                                                    \
-        return QTest::qExec(&test, argc, argv);                                            \
-    }

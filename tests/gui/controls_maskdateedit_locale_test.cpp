@@ -1,0 +1,237 @@
+// The date-given field: its eight-character text, setting it from a stored date, and the
+// check of a changed date when the field is left. Run under two locales, whose date
+// separators differ ("." and "/").
+
+#include "controls/keyhooks.h"
+#include "controls/maskdateedit.h"
+#include "gui_input.h"
+#include "gui_testmain.h"
+#include "platform/regional.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <memory>
+
+using controls::MaskDateEdit;
+
+namespace {
+
+const QString kInputError = QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
+
+// A date written with "." in place of the separator.
+QString withSeparator(QString text, QChar separator) {
+    return text.replace(u'.', separator);
+}
+
+} // namespace
+
+class MaskDateEditTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window_;
+    MaskDateEdit* date_ = nullptr;
+    QLineEdit* other_ = nullptr;
+    QPushButton* button_ = nullptr;
+    QChar sep_;
+
+    QString local(const QString& text) { return withSeparator(text, sep_); }
+
+    void enter() {
+        date_->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(date_->hasFocus());
+        date_->home(false);
+    }
+
+    // The offscreen platform activates no window when a modal one closes; a window manager
+    // gives the keyboard back to the main window, whose focus widget then gets it.
+    void backFromTheBox() {
+        QCOMPARE(window_->focusWidget(), date_);
+        QVERIFY(guitest::showActive(window_.get()));
+    }
+
+private slots:
+    void initTestCase() {
+        sep_ = platform::dateSeparator();
+        qInfo() << "date separator" << sep_;
+    }
+    void init() {
+        window_ = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window_.get());
+        date_ = new MaskDateEdit(sep_);
+        other_ = new QLineEdit;
+        button_ = new QPushButton(QStringLiteral("Добавить"));
+        layout->addWidget(date_);
+        layout->addWidget(other_);
+        layout->addWidget(button_);
+        QVERIFY(guitest::showActive(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void untouchedFieldReadsAsEmptyPositions() {
+        QCOMPARE(date_->maskedText(), local("  .  .  "));
+        date_->setFromStored(local("12.02.03"));
+        date_->clearPositions();
+        QCOMPARE(date_->maskedText(), local("  .  .  "));
+    }
+
+    void typedDigitsFillThePositions_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("full date") << "120203" << "12.02.03";
+        QTest::newRow("day only") << "1" << "1 .  .  ";
+        QTest::newRow("letters refused") << "1a2b" << "12.  .  ";
+    }
+    void typedDigitsFillThePositions() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        enter();
+        guitest::type(date_, typed);
+        QCOMPARE(date_->maskedText(), local(text));
+    }
+
+    void setFromStoredRestoresThePositions_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty date, trimmed") << ".  ." << "  .  .  ";
+        QTest::newRow("empty text") << "" << "  .  .  ";
+        QTest::newRow("full date") << "12.02.03" << "12.02.03";
+        QTest::newRow("first position empty, trimmed") << "1.02.03" << " 1.02.03";
+        QTest::newRow("single digits") << "1.2.03" << " 1. 2.03";
+        QTest::newRow("empty day and month") << ".  .03" << "  .  .03";
+        QTest::newRow("inner empty position") << "1 . 2.03" << "1 . 2.03";
+        QTest::newRow("untrimmed") << "  .  .  " << "  .  .  ";
+        QTest::newRow("four-digit year") << "12.02.2003" << "12.02.03";
+    }
+    void setFromStoredRestoresThePositions() {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        date_->setFromStored(local(stored));
+        QCOMPARE(date_->maskedText(), local(text));
+    }
+
+    void leavingAnIncompleteChangedDateIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("day only") << "1";
+        QTest::newRow("one year digit") << "12025";
+    }
+    void leavingAnIncompleteChangedDateIsRefused() {
+        QFETCH(QString, typed);
+        date_->setFromStored(local("01.01.01"));
+        date_->clearPositions();
+        enter();
+        guitest::type(date_, typed);
+        const QString typedText = date_->maskedText();
+
+        QString shown;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        guitest::OnModal closer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        guitest::key(date_, Qt::Key_Tab);
+        QTRY_VERIFY(closer.done());
+        QCOMPARE(shown, kInputError);
+        QCOMPARE(icon, QMessageBox::Critical);
+        backFromTheBox();
+        QTest::qWait(50);
+        QCOMPARE(closer.count(), 1);
+        QVERIFY(date_->hasFocus());
+        QVERIFY(!other_->hasFocus());
+        QCOMPARE(date_->maskedText(), typedText);
+
+        // Escape brings back what the field held when the user came in, and then the
+        // field may be left.
+        guitest::key(date_, Qt::Key_Escape);
+        QCOMPARE(date_->maskedText(), local("  .  .  "));
+        guitest::key(date_, Qt::Key_Tab);
+        QTRY_VERIFY(other_->hasFocus());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void aClickElsewhereIsRefusedAndLost_data() {
+        QTest::addColumn<bool>("releasedAfterTheBox");
+        QTest::newRow("quick click") << false;
+        QTest::newRow("button held while the box shows") << true;
+    }
+    void aClickElsewhereIsRefusedAndLost() {
+        QFETCH(bool, releasedAfterTheBox);
+        QSignalSpy clicked(button_, &QPushButton::clicked);
+        enter();
+        guitest::type(date_, QStringLiteral("1"));
+        guitest::OnModal closer([](QWidget* modal) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+        const QPoint centre = button_->rect().center();
+        if (releasedAfterTheBox) {
+            guitest::mouse(QTest::MousePress, button_, centre);
+            QTRY_VERIFY(closer.done());
+            backFromTheBox();
+            guitest::mouse(QTest::MouseRelease, button_, centre);
+        } else {
+            guitest::mouse(QTest::MouseClick, button_, centre);
+            QTRY_VERIFY(closer.done());
+            backFromTheBox();
+        }
+        QCOMPARE(closer.count(), 1);
+        QVERIFY(date_->hasFocus());
+        QCOMPARE(clicked.count(), 0);
+        // The next click counts again.
+        guitest::key(date_, Qt::Key_Escape);
+        guitest::mouse(QTest::MouseClick, button_, button_->rect().center());
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void leavingWithoutAChangeIsNotChecked() {
+        // A stored date without a year, set by the program, is not the user's change.
+        date_->setFromStored(local("1.02."));
+        enter();
+        guitest::key(date_, Qt::Key_Right);
+        guitest::key(date_, Qt::Key_Tab);
+        QTRY_VERIFY(other_->hasFocus());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void anotherWindowDoesNotCountAsLeaving() {
+        enter();
+        guitest::type(date_, QStringLiteral("1"));
+        {
+            QWidget elsewhere;
+            QVERIFY(guitest::showActive(&elsewhere));
+            QTest::qWait(20);
+            QVERIFY(!QApplication::activeModalWidget());
+        }
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTRY_VERIFY(date_->hasFocus());
+        // Coming back is no new entry: Escape still restores the text from before.
+        guitest::key(date_, Qt::Key_Escape);
+        QCOMPARE(date_->maskedText(), local("  .  .  "));
+    }
+
+    void completeDateMayBeLeft() {
+        enter();
+        guitest::type(date_, QStringLiteral("010304"));
+        QCOMPARE(date_->maskedText(), local("01.03.04"));
+        guitest::key(date_, Qt::Key_Tab);
+        QTRY_VERIFY(other_->hasFocus());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void escapeInAnUnchangedFieldDoesNothing() {
+        date_->setFromStored(local("12.02.03"));
+        QString keys;
+        controls::setKeyPressHandler(date_, [&keys](QChar& key) { keys += key; });
+        enter();
+        guitest::key(date_, Qt::Key_Escape);
+        QCOMPARE(date_->maskedText(), local("12.02.03"));
+        // The key-press handler sees Escape in either case, as any typed character.
+        QCOMPARE(keys, QStringLiteral("\x1b"));
+    }
+};
+
+BRELVO_GUI_TEST_MAIN(MaskDateEditTest)
+#include "controls_maskdateedit_locale_test.moc"
