@@ -69,8 +69,8 @@ inline void rawReplace(const std::string& folder, const std::string& bytes) {
 }
 
 inline void printRow(const char* what, double ms, double baselineMs, const char* baseline) {
-    std::printf("%-34s %9.2f ms   %-34s %9.2f ms   ratio %5.2f\n", what, ms, baseline,
-                baselineMs, baselineMs > 0 ? ms / baselineMs : 0.0);
+    std::printf("%-34s %9.2f ms   %-34s %9.2f ms   ratio %5.2f\n", what, ms, baseline, baselineMs,
+                baselineMs > 0 ? ms / baselineMs : 0.0);
 }
 
 } // namespace bench

@@ -114,16 +114,11 @@ std::string fileSystemOf(const std::string& folder) {
     if (::statfs(folder.c_str(), &fs) != 0)
         return "?";
     switch (fs.f_type) {
-    case 0xEF53:
-        return "ext2/3/4";
-    case 0x01021994:
-        return "tmpfs";
-    case 0x58465342:
-        return "xfs";
-    case 0x9123683E:
-        return "btrfs";
-    case 0x794C7630:
-        return "overlayfs";
+    case 0xEF53: return "ext2/3/4";
+    case 0x01021994: return "tmpfs";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    case 0x794C7630: return "overlayfs";
     default: {
         char hex[32];
         std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(fs.f_type));

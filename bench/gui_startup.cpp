@@ -30,9 +30,9 @@ double startUp(const std::string& folder) {
         TfmExport exportDialog(window.catalog.records, folder, &window);
         window.show();
         if (!QTest::qWaitForWindowActive(&window))
-        std::exit(1);
+            std::exit(1);
         if (!QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); }))
-        std::exit(1);
+            std::exit(1);
         window.grab(); // paints every control, the filled film list among them
     });
 }

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <utility>
 
+#include "controls/dialogs.h"
+
 namespace {
 
 // The window as it was designed, in pixels: the client area and the places of its
@@ -152,11 +154,8 @@ void TfmAbout::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Enter: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 
@@ -166,12 +165,8 @@ void TfmAbout::showEvent(QShowEvent* event) {
             shownBefore_ = true;
             // The first showing is centred on the main window (a negative edge becomes 0);
             // having moved it, QDialog leaves it where the user puts it on later showings.
-            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
-                const QRect outer = owner->frameGeometry();
-                const QSize mine = frameGeometry().size();
-                move(std::max(0, outer.left() + (outer.width() - mine.width()) / 2),
-                     std::max(0, outer.top() + (outer.height() - mine.height()) / 2));
-            }
+            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+                controls::centreWindow(this, owner->frameGeometry());
             Edit1->setFocus();
         }
         // Later showings need nothing: a hidden window keeps its focus widget, which gets

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "controls/application.h"
+#include "controls/dialogs.h"
 #include "exportpage.h"
 #include "platform/files.h"
 #include "platform/regional.h"
@@ -115,8 +116,7 @@ void TfmExport::keyPressEvent(QKeyEvent* event) {
             button->click();
         event->accept();
         return;
-    default:
-        break;
+    default: break;
     }
     // As in any dialog box, the underlined letter alone presses its button while a
     // button has the focus (Alt with the letter works anywhere through the shortcut).
@@ -145,12 +145,8 @@ void TfmExport::showEvent(QShowEvent* event) {
             // and starts on OK, so Enter exports at once. Moving the window here also
             // keeps QDialog from centring it again on later showings: it then comes back
             // where the user left it.
-            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
-                const QRect outer = owner->frameGeometry();
-                const QSize mine = frameGeometry().size();
-                move(std::max(0, outer.left() + (outer.width() - mine.width()) / 2),
-                     std::max(0, outer.top() + (outer.height() - mine.height()) / 2));
-            }
+            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+                controls::centreWindow(this, owner->frameGeometry());
             Button1->setFocus();
         }
         // Later showings need nothing: a hidden window keeps its focus widget, which gets

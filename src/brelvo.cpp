@@ -77,24 +77,42 @@ QPushButton* makeButton(QWidget* parent, const char* caption, QRect geometry) {
 
 const QStringList& TfmCatalog::presetActors() {
     static const QStringList actors = {
-        QStringLiteral("Александр Абдулов"),   QStringLiteral("Александр Демьяненко"),
-        QStringLiteral("Алексей Баталов"),     QStringLiteral("Алиса Фрейндлих"),
-        QStringLiteral("Анатолий Папанов"),    QStringLiteral("Андрей Миронов"),
-        QStringLiteral("Армен Джигарханян"),   QStringLiteral("Василий Шукшин"),
-        QStringLiteral("Владимир Высоцкий"),   QStringLiteral("Вячеслав Тихонов"),
-        QStringLiteral("Георгий Вицин"),       QStringLiteral("Георгий Жжёнов"),
-        QStringLiteral("Евгений Евстигнеев"),  QStringLiteral("Евгений Леонов"),
-        QStringLiteral("Иннокентий Смоктуновский"), QStringLiteral("Инна Чурикова"),
-        QStringLiteral("Леонид Куравлёв"),     QStringLiteral("Леонид Филатов"),
-        QStringLiteral("Людмила Гурченко"),    QStringLiteral("Марина Неёлова"),
-        QStringLiteral("Михаил Боярский"),     QStringLiteral("Никита Михалков"),
-        QStringLiteral("Николай Караченцов"),  QStringLiteral("Нонна Мордюкова"),
-        QStringLiteral("Олег Басилашвили"),    QStringLiteral("Олег Даль"),
-        QStringLiteral("Олег Табаков"),        QStringLiteral("Олег Янковский"),
-        QStringLiteral("Ролан Быков"),         QStringLiteral("Савелий Крамаров"),
-        QStringLiteral("Сергей Бондарчук"),    QStringLiteral("Станислав Садальский"),
-        QStringLiteral("Татьяна Доронина"),    QStringLiteral("Фрунзик Мкртчян"),
-        QStringLiteral("Юрий Никулин"),        QStringLiteral("Юрий Яковлев"),
+        QStringLiteral("Александр Абдулов"),
+        QStringLiteral("Александр Демьяненко"),
+        QStringLiteral("Алексей Баталов"),
+        QStringLiteral("Алиса Фрейндлих"),
+        QStringLiteral("Анатолий Папанов"),
+        QStringLiteral("Андрей Миронов"),
+        QStringLiteral("Армен Джигарханян"),
+        QStringLiteral("Василий Шукшин"),
+        QStringLiteral("Владимир Высоцкий"),
+        QStringLiteral("Вячеслав Тихонов"),
+        QStringLiteral("Георгий Вицин"),
+        QStringLiteral("Георгий Жжёнов"),
+        QStringLiteral("Евгений Евстигнеев"),
+        QStringLiteral("Евгений Леонов"),
+        QStringLiteral("Иннокентий Смоктуновский"),
+        QStringLiteral("Инна Чурикова"),
+        QStringLiteral("Леонид Куравлёв"),
+        QStringLiteral("Леонид Филатов"),
+        QStringLiteral("Людмила Гурченко"),
+        QStringLiteral("Марина Неёлова"),
+        QStringLiteral("Михаил Боярский"),
+        QStringLiteral("Никита Михалков"),
+        QStringLiteral("Николай Караченцов"),
+        QStringLiteral("Нонна Мордюкова"),
+        QStringLiteral("Олег Басилашвили"),
+        QStringLiteral("Олег Даль"),
+        QStringLiteral("Олег Табаков"),
+        QStringLiteral("Олег Янковский"),
+        QStringLiteral("Ролан Быков"),
+        QStringLiteral("Савелий Крамаров"),
+        QStringLiteral("Сергей Бондарчук"),
+        QStringLiteral("Станислав Садальский"),
+        QStringLiteral("Татьяна Доронина"),
+        QStringLiteral("Фрунзик Мкртчян"),
+        QStringLiteral("Юрий Никулин"),
+        QStringLiteral("Юрий Яковлев"),
     };
     return actors;
 }
@@ -209,14 +227,14 @@ void TfmCatalog::createControls() {
 
     // A screen reader announces each field by the label above it.
     const std::pair<QLabel*, QWidget*> buddies[] = {
-        {Label1, edName}, {Label2, edRol}, {Label3, mmText}, {Label4, seKol},
+        {Label1, edName}, {Label2, edRol}, {Label3, mmText},   {Label4, seKol},
         {Label5, edDate}, {Label6, edOut}, {Label7, edDatOut}, {Label8, sgTabl}};
     for (auto [label, field] : buddies) {
         label->setBuddy(field);
         field->setAccessibleName(label->text());
     }
 
-    QWidget* tabOrder[] = {edName, edRol,  mmText,  edDate, seKol,  edOut,
+    QWidget* tabOrder[] = {edName,   edRol, mmText,   edDate,  seKol,  edOut,
                            edDatOut, btAdd, btChange, Button1, sgTabl, btDel};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -225,7 +243,8 @@ void TfmCatalog::createControls() {
     connect(btChange, &QPushButton::clicked, this, controls::guarded([this] { btChangeClick(); }));
     connect(Button1, &QPushButton::clicked, this, controls::guarded([this] { Button1Click(); }));
     connect(btDel, &QPushButton::clicked, this, controls::guarded([this] { btDelClick(); }));
-    connect(sgTabl, &controls::FilmGrid::selectionClick, this, controls::guarded([this] { sgTablClick(); }));
+    connect(sgTabl, &controls::FilmGrid::selectionClick, this,
+            controls::guarded([this] { sgTablClick(); }));
 }
 
 void TfmCatalog::createMenu() {
@@ -236,8 +255,8 @@ void TfmCatalog::createMenu() {
 
     FileMenu = mmMenu->addMenu(QStringLiteral("&Файл"));
     FileMenu->setStyle(pictureStyle);
-    asdsa1 = FileMenu->addAction(QIcon(QStringLiteral(":/export.png")),
-                                 QStringLiteral("&Экспорт базы"));
+    asdsa1 =
+        FileMenu->addAction(QIcon(QStringLiteral(":/export.png")), QStringLiteral("&Экспорт базы"));
     Exit = FileMenu->addAction(QIcon(QStringLiteral(":/exit.png")), QStringLiteral("В&ыход"));
 
     Help = mmMenu->addMenu(QStringLiteral("&Помощь"));
@@ -260,13 +279,8 @@ void TfmCatalog::setUpKeyboard() {
 }
 
 void TfmCatalog::centreOnDesktop() {
-    const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect desktop = screen->geometry();
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    move(std::max(0, desktop.left() + (desktop.width() - outer.width()) / 2),
-         std::max(0, desktop.top() + (desktop.height() - outer.height()) / 2));
+    if (const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen())
+        controls::centreWindow(this, screen->geometry());
 }
 
 bool TfmCatalog::event(QEvent* e) {
@@ -378,8 +392,8 @@ bool TfmCatalog::recordFromFields(int r, Record& record) {
     record.Num = toCp1251(texts[catalog::colNum]);
     if (problems.isEmpty())
         return true;
-    controls::showMessage(QStringLiteral("Запись не сохранена. ") + problems.join(QStringLiteral("; ")) +
-                          QLatin1Char('.'));
+    controls::showMessage(QStringLiteral("Запись не сохранена. ") +
+                          problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
     return false;
 }
 
@@ -460,12 +474,24 @@ void TfmCatalog::enableChangeInEditMode() {
         btChange->setEnabled(true);
 }
 
-void TfmCatalog::edNameKeyPress(QChar&) { enableChangeInEditMode(); }
-void TfmCatalog::edRolKeyPress(QChar&) { enableChangeInEditMode(); }
-void TfmCatalog::seKolKeyPress(QChar&) { enableChangeInEditMode(); }
-void TfmCatalog::mmTextKeyPress(QChar&) { enableChangeInEditMode(); }
-void TfmCatalog::edOutKeyPress(QChar&) { enableChangeInEditMode(); }
-void TfmCatalog::edDatOutKeyPress(QChar&) { enableChangeInEditMode(); }
+void TfmCatalog::edNameKeyPress(QChar&) {
+    enableChangeInEditMode();
+}
+void TfmCatalog::edRolKeyPress(QChar&) {
+    enableChangeInEditMode();
+}
+void TfmCatalog::seKolKeyPress(QChar&) {
+    enableChangeInEditMode();
+}
+void TfmCatalog::mmTextKeyPress(QChar&) {
+    enableChangeInEditMode();
+}
+void TfmCatalog::edOutKeyPress(QChar&) {
+    enableChangeInEditMode();
+}
+void TfmCatalog::edDatOutKeyPress(QChar&) {
+    enableChangeInEditMode();
+}
 
 void TfmCatalog::btChangeClick() {
     const int r = sgTabl->currentRow();

@@ -32,8 +32,8 @@ bool isControlOrSpace(char c) {
 const Record kEmptyRecord{};
 
 std::string columnList(const std::vector<int>& columns) {
-    static const char* const names[kColumnCount] = {"Num", "Name", "Kol", "Rol",
-                                                     "Date", "Text", "Out", "DatOut"};
+    static const char* const names[kColumnCount] = {"Num",  "Name", "Kol", "Rol",
+                                                    "Date", "Text", "Out", "DatOut"};
     std::string out;
     for (int c : columns)
         out += (out.empty() ? "" : ", ") + std::string(names[c]);

@@ -1,5 +1,7 @@
 #include "controls/dialogs.h"
 
+#include <algorithm>
+
 #include "platform/regional.h"
 
 #include <QApplication>
@@ -67,8 +69,8 @@ void showMessage(const QString& text) {
     // Wrap at half the screen's width, and no narrower than the text needs, so that a
     // short message stays on one line.
     const int wrapWidth = qMax(1, area.width() / 2);
-    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, wrapWidth, 1 << 20),
-                                                           Qt::TextWordWrap, text);
+    const QRect needed =
+        label->fontMetrics().boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap, text);
     label->setFixedWidth(qMin(wrapWidth, qMax(needed.width(), 1)));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
@@ -103,6 +105,12 @@ QString withPeriod(const QString& text) {
     if (text.isEmpty() || text.back().unicode() <= u'.')
         return text;
     return text + QLatin1Char('.');
+}
+
+void centreWindow(QWidget* window, const QRect& area) {
+    const QSize outer = window->frameGeometry().size();
+    window->move(std::max(0, area.left() + (area.width() - outer.width()) / 2),
+                 std::max(0, area.top() + (area.height() - outer.height()) / 2));
 }
 
 } // namespace controls

@@ -1,7 +1,10 @@
 #pragma once
 // The program's two message windows.
 
+#include <QRect>
 #include <QString>
+
+class QWidget;
 
 namespace controls {
 
@@ -17,5 +20,9 @@ void showErrorBox(const QString& text);
 // The text with "." appended, unless it is empty or its last character's code is at most
 // that of ".".
 QString withPeriod(const QString& text);
+
+// Moves window so that its frame stands in the middle of area (the desktop, or the frame
+// of the window that owns it); an edge that would fall left of or above 0 becomes 0.
+void centreWindow(QWidget* window, const QRect& area);
 
 } // namespace controls

@@ -181,8 +181,7 @@ void FilmGrid::keyPressEvent(QKeyEvent* event) {
             moveTo(event->key() == Qt::Key_Home ? 1 : lastRow(), true);
         break;
     case Qt::Key_Left:
-    case Qt::Key_Right:
-        break;
+    case Qt::Key_Right: break;
     default:
         // Enter belongs to the window's default button; letters do not search the list.
         event->ignore();
@@ -196,12 +195,9 @@ bool FilmGrid::viewportEvent(QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return handleMouse(static_cast<QMouseEvent*>(event));
-    case QEvent::Wheel:
-        return handleWheel(static_cast<QWheelEvent*>(event));
-    default:
-        return QTableView::viewportEvent(event);
+    case QEvent::MouseMove: return handleMouse(static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel: return handleWheel(static_cast<QWheelEvent*>(event));
+    default: return QTableView::viewportEvent(event);
     }
 }
 

@@ -81,17 +81,12 @@ QChar typedCharacter(const QKeyEvent* event) {
     // the focus and types nothing either.
     case Qt::Key_Delete:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return {};
+    case Qt::Key_Backtab: return {};
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return u'\r';
-    case Qt::Key_Backspace:
-        return u'\b';
-    case Qt::Key_Escape:
-        return QChar(0x1b);
-    default:
-        break;
+    case Qt::Key_Enter: return u'\r';
+    case Qt::Key_Backspace: return u'\b';
+    case Qt::Key_Escape: return QChar(0x1b);
+    default: break;
     }
     // Ctrl+letter is a control character on every platform the program knew, but some
     // window systems (and synthetic events) attach the plain letter. Ctrl+Alt is AltGr.

@@ -40,15 +40,13 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            return true;
+        case QEvent::MouseMove: return true;
         case QEvent::MouseButtonRelease:
             // Deleted later: the filter list is being walked right now.
             qApp->removeEventFilter(this);
             deleteLater();
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
 };

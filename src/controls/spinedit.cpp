@@ -74,8 +74,7 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         // The classic control had no page step.
         event->accept();
         return;
-    default:
-        break;
+    default: break;
     }
     QChar typed = typedCharacter(event);
     if (typed.isNull()) {

@@ -33,11 +33,11 @@ int ioCodeFromErrno(int err, bool missingFolder) {
     case EWOULDBLOCK: return kSharingViolation;
     case ENOSPC:
     case EDQUOT: return 112;
-    case EINVAL: return 87;      // the parameter is incorrect
+    case EINVAL: return 87;        // the parameter is incorrect
     case ENAMETOOLONG: return 206; // the file name is too long
-    case EIO: return 1117;       // the request could not be performed because of an I/O device error
-    case EFBIG: return 223;      // the file size exceeds the limit allowed
-    case ENOMEM: return 8;       // not enough memory
+    case EIO: return 1117;  // the request could not be performed because of an I/O device error
+    case EFBIG: return 223; // the file size exceeds the limit allowed
+    case ENOMEM: return 8;  // not enough memory
     default:
         // Codes of their own, clear of the Windows ones, so the message still tells the
         // operating system's number.

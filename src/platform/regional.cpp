@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QStringDecoder>
-#include <QHash>
 #include <array>
 
 namespace platform {
@@ -61,7 +61,8 @@ struct Cp1251Tables {
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
             const QString ch = decoder.decode(QByteArrayView(&byte, 1));
-            toUnicode[static_cast<std::size_t>(b)] = ch.isEmpty() ? u'\uFFFD' : ch.front().unicode();
+            toUnicode[static_cast<std::size_t>(b)] =
+                ch.isEmpty() ? u'\uFFFD' : ch.front().unicode();
             fromUnicode.insert(toUnicode[static_cast<std::size_t>(b)], byte);
         }
     }

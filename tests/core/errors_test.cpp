@@ -138,15 +138,9 @@ TEST_P(RealFailures, GiveTheirCodeAndLeaveTheFolderAsItWas) {
     cat.CurRow = 1;
     const int code = ioErrorCodeOf([&] {
         switch (c.operation) {
-        case Operation::load:
-            cat.loadRecords();
-            break;
-        case Operation::rewrite:
-            cat.rewrite(0);
-            break;
-        case Operation::createEmpty:
-            cat.createEmptyFile();
-            break;
+        case Operation::load: cat.loadRecords(); break;
+        case Operation::rewrite: cat.rewrite(0); break;
+        case Operation::createEmpty: cat.createEmptyFile(); break;
         }
     });
 

@@ -16,7 +16,7 @@ namespace {
 
 const QStringList kActors = {QStringLiteral("Андрей Миронов"), QStringLiteral("Вячеслав Тихонов"),
                              QStringLiteral("Евгений Леонов"), QStringLiteral("Ёлкин Иван"),
-                             QStringLiteral("Юрий Никулин"), QStringLiteral("Jack Nicholson")};
+                             QStringLiteral("Юрий Никулин"),   QStringLiteral("Jack Nicholson")};
 
 QStringList items(const QComboBox& combo) {
     QStringList list;
@@ -60,16 +60,36 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("first letters, other case") << "вя" << "Вячеслав Тихонов" << "чеслав Тихонов";
-        QTest::newRow("capitals") << "АНД" << "Андрей Миронов" << "рей Миронов";
-        QTest::newRow("one letter") << "ю" << "Юрий Никулин" << "рий Никулин";
-        QTest::newRow("Latin") << "jack n" << "Jack Nicholson" << "icholson";
-        QTest::newRow("ё is not е") << "ё" << "Ёлкин Иван" << "лкин Иван";
-        QTest::newRow("whole item") << "андрей миронов" << "Андрей Миронов" << "";
-        QTest::newRow("no item") << "ж" << "ж" << "";
-        QTest::newRow("no item, Latin") << "zq" << "zq" << "";
-        QTest::newRow("completion, then no item") << "вяx" << "Вяx" << "";
-        QTest::newRow("beyond an item") << "андрей мироновы" << "Андрей Мироновы" << "";
+        QTest::newRow("first letters, other case") << "вя"
+                                                   << "Вячеслав Тихонов"
+                                                   << "чеслав Тихонов";
+        QTest::newRow("capitals") << "АНД"
+                                  << "Андрей Миронов"
+                                  << "рей Миронов";
+        QTest::newRow("one letter") << "ю"
+                                    << "Юрий Никулин"
+                                    << "рий Никулин";
+        QTest::newRow("Latin") << "jack n"
+                               << "Jack Nicholson"
+                               << "icholson";
+        QTest::newRow("ё is not е") << "ё"
+                                    << "Ёлкин Иван"
+                                    << "лкин Иван";
+        QTest::newRow("whole item") << "андрей миронов"
+                                    << "Андрей Миронов"
+                                    << "";
+        QTest::newRow("no item") << "ж"
+                                 << "ж"
+                                 << "";
+        QTest::newRow("no item, Latin") << "zq"
+                                        << "zq"
+                                        << "";
+        QTest::newRow("completion, then no item") << "вяx"
+                                                  << "Вяx"
+                                                  << "";
+        QTest::newRow("beyond an item") << "андрей мироновы"
+                                        << "Андрей Мироновы"
+                                        << "";
     }
     void completesAsTheUserTypes() {
         QFETCH(QString, typed);
@@ -104,8 +124,8 @@ private slots:
         combo.insertSorted(QStringList{"Жуков", "ёлкин", "Ежов", "абрамов", "Бойко", "Ёлкин"});
         combo.insertSorted(QStringLiteral("Андреев"));
         combo.insertSorted(QStringLiteral("ежов"));
-        QCOMPARE(items(combo), (QStringList{"абрамов", "Андреев", "Бойко", "Ежов", "ежов",
-                                            "ёлкин", "Ёлкин", "Жуков"}));
+        QCOMPARE(items(combo), (QStringList{"абрамов", "Андреев", "Бойко", "Ежов", "ежов", "ёлкин",
+                                            "Ёлкин", "Жуков"}));
     }
 
     void equalItemsKeepTheirOrder() {

@@ -35,8 +35,12 @@ namespace {
 class QtUnwindingLeaks {
 public:
 #ifdef BRELVO_LEAK_CHECKER
-    QtUnwindingLeaks() { __lsan_disable(); }
-    ~QtUnwindingLeaks() { __lsan_enable(); }
+    QtUnwindingLeaks() {
+        __lsan_disable();
+    }
+    ~QtUnwindingLeaks() {
+        __lsan_enable();
+    }
 #else
     QtUnwindingLeaks() {}
 #endif
@@ -118,16 +122,26 @@ private slots:
     void withPeriod_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << "File access denied" << "File access denied.";
-        QTest::newRow("Cyrillic") << "Файл не найден" << "Файл не найден.";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("ends with a period") << "Done." << "Done.";
-        QTest::newRow("ends with a digit") << "I/O error 32" << "I/O error 32.";
-        QTest::newRow("ends with a space") << "Oops " << "Oops ";
-        QTest::newRow("ends with a minus") << "a-" << "a-";
-        QTest::newRow("ends with a slash") << "a/" << "a/.";
-        QTest::newRow("ends with a question mark") << "Why?" << "Why?.";
-        QTest::newRow("ends with a line break") << "two\nlines\n" << "two\nlines\n";
+        QTest::newRow("plain") << "File access denied"
+                               << "File access denied.";
+        QTest::newRow("Cyrillic") << "Файл не найден"
+                                  << "Файл не найден.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("ends with a period") << "Done."
+                                            << "Done.";
+        QTest::newRow("ends with a digit") << "I/O error 32"
+                                           << "I/O error 32.";
+        QTest::newRow("ends with a space") << "Oops "
+                                           << "Oops ";
+        QTest::newRow("ends with a minus") << "a-"
+                                           << "a-";
+        QTest::newRow("ends with a slash") << "a/"
+                                           << "a/.";
+        QTest::newRow("ends with a question mark") << "Why?"
+                                                   << "Why?.";
+        QTest::newRow("ends with a line break") << "two\nlines\n"
+                                                << "two\nlines\n";
     }
     void withPeriod() {
         QFETCH(QString, text);
@@ -182,15 +196,18 @@ private slots:
     }
     void everyWayOfClosingTheMessagePressesOk() {
         QFETCH(int, way);
-        const Shown shown = showAndRead([] { controls::showMessage("Готово"); }, [way](QWidget* m) {
-            switch (way) {
-            case 0: guitest::key(m, Qt::Key_Return); break;
-            case 1: guitest::key(m, Qt::Key_Enter, Qt::KeypadModifier); break;
-            case 2: guitest::key(m, Qt::Key_Escape); break;
-            case 3: m->close(); break;
-            case 4: guitest::key(m, Qt::Key_Space); break;
-            }
-        });
+        const Shown shown = showAndRead([] { controls::showMessage("Готово"); },
+                                        [way](QWidget* m) {
+                                            switch (way) {
+                                            case 0: guitest::key(m, Qt::Key_Return); break;
+                                            case 1:
+                                                guitest::key(m, Qt::Key_Enter, Qt::KeypadModifier);
+                                                break;
+                                            case 2: guitest::key(m, Qt::Key_Escape); break;
+                                            case 3: m->close(); break;
+                                            case 4: guitest::key(m, Qt::Key_Space); break;
+                                            }
+                                        });
         QVERIFY(!shown.stillOpenAfterKey);
     }
 
@@ -241,7 +258,8 @@ private slots:
             QTest::addRow("I/O error, %s", where) << 0 << slot << "File access denied.";
             QTest::addRow("program's own in Cyrillic, %s", where)
                 << 1 << slot << "Не удалось записать файл.";
-            QTest::addRow("standard exception, %s", where) << 2 << slot << "vector::_M_range_check.";
+            QTest::addRow("standard exception, %s", where)
+                << 2 << slot << "vector::_M_range_check.";
         }
     }
     void failureEscapingAHandlerIsShownAndTheProgramGoesOn() {
@@ -300,7 +318,8 @@ private slots:
         guitest::OnModal driver([&](QWidget* modal) {
             if (modal == &dialog) {
                 guitest::mouse(QTest::MouseClick, button, button->rect().center());
-                openAfterTheBox = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+                openAfterTheBox =
+                    dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
                 dialog.accept();
             } else {
                 error = readMessage(modal).text;

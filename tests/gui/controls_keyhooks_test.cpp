@@ -93,8 +93,8 @@ private slots:
             guitest::key(target, key);
         for (Qt::Key key : {Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_A, Qt::Key_Z})
             guitest::key(target, key, Qt::ControlModifier);
-        for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
-                            Qt::Key_End, Qt::Key_F2, Qt::Key_Shift, Qt::Key_Insert})
+        for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
+                            Qt::Key_F2, Qt::Key_Shift, Qt::Key_Insert})
             guitest::key(target, key);
         QCOMPARE(keysSeen(target), QStringLiteral("\b\x1b\x03\x16\x18\x01\x1a"));
     }

@@ -18,7 +18,8 @@ using controls::MaskDateEdit;
 
 namespace {
 
-const QString kInputError = QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
+const QString kInputError =
+    QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
 
 // A date written with "." in place of the separator.
 QString withSeparator(QString text, QChar separator) {
@@ -79,9 +80,12 @@ private slots:
     void typedDigitsFillThePositions_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
-        QTest::newRow("full date") << "120203" << "12.02.03";
-        QTest::newRow("day only") << "1" << "1 .  .  ";
-        QTest::newRow("letters refused") << "1a2b" << "12.  .  ";
+        QTest::newRow("full date") << "120203"
+                                   << "12.02.03";
+        QTest::newRow("day only") << "1"
+                                  << "1 .  .  ";
+        QTest::newRow("letters refused") << "1a2b"
+                                         << "12.  .  ";
     }
     void typedDigitsFillThePositions() {
         QFETCH(QString, typed);
@@ -94,15 +98,24 @@ private slots:
     void setFromStoredRestoresThePositions_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty date, trimmed") << ".  ." << "  .  .  ";
-        QTest::newRow("empty text") << "" << "  .  .  ";
-        QTest::newRow("full date") << "12.02.03" << "12.02.03";
-        QTest::newRow("first position empty, trimmed") << "1.02.03" << " 1.02.03";
-        QTest::newRow("single digits") << "1.2.03" << " 1. 2.03";
-        QTest::newRow("empty day and month") << ".  .03" << "  .  .03";
-        QTest::newRow("inner empty position") << "1 . 2.03" << "1 . 2.03";
-        QTest::newRow("untrimmed") << "  .  .  " << "  .  .  ";
-        QTest::newRow("four-digit year") << "12.02.2003" << "12.02.03";
+        QTest::newRow("empty date, trimmed") << ".  ."
+                                             << "  .  .  ";
+        QTest::newRow("empty text") << ""
+                                    << "  .  .  ";
+        QTest::newRow("full date") << "12.02.03"
+                                   << "12.02.03";
+        QTest::newRow("first position empty, trimmed") << "1.02.03"
+                                                       << " 1.02.03";
+        QTest::newRow("single digits") << "1.2.03"
+                                       << " 1. 2.03";
+        QTest::newRow("empty day and month") << ".  .03"
+                                             << "  .  .03";
+        QTest::newRow("inner empty position") << "1 . 2.03"
+                                              << "1 . 2.03";
+        QTest::newRow("untrimmed") << "  .  .  "
+                                   << "  .  .  ";
+        QTest::newRow("four-digit year") << "12.02.2003"
+                                         << "12.02.03";
     }
     void setFromStoredRestoresThePositions() {
         QFETCH(QString, stored);

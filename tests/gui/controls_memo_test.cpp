@@ -13,8 +13,8 @@ using controls::Memo;
 
 namespace {
 
-const QString kLong = QStringLiteral(
-    "Фильм о том, как трое друзей отправились на рыбалку и вернулись через неделю");
+const QString kLong =
+    QStringLiteral("Фильм о том, как трое друзей отправились на рыбалку и вернулись через неделю");
 const QString kWord = QStringLiteral("Оченьдлинноесловокотороенепомещаетсяводнустрокузаметки");
 
 } // namespace
@@ -80,8 +80,8 @@ private slots:
         const QFontMetrics metrics(memo->font());
         for (const QString& line : shown) {
             QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= available, qPrintable(line));
-            const bool brokenInsideAWord = !line.endsWith(u' ') && line != shown.last() &&
-                                           !text.contains(line + u'\n');
+            const bool brokenInsideAWord =
+                !line.endsWith(u' ') && line != shown.last() && !text.contains(line + u'\n');
             QVERIFY2(!brokenInsideAWord || kWord.contains(line), qPrintable(line));
         }
         if (metrics.horizontalAdvance(text) > available)

@@ -71,14 +71,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         const QString sep = platform::decimalSeparator();
-        QTest::newRow("digits") << "0123456789" << "0123456789";
-        QTest::newRow("signs") << "+-" << "+-";
-        QTest::newRow("decimal separator") << "1" + sep + "5" << "1" + sep + "5";
-        QTest::newRow("Latin letter") << "a" << "";
-        QTest::newRow("Cyrillic letter") << "д" << "";
-        QTest::newRow("space") << " " << "";
-        QTest::newRow("other punctuation") << "*/=e" << "";
-        QTest::newRow("mixed") << "1x2 3" << "123";
+        QTest::newRow("digits") << "0123456789"
+                                << "0123456789";
+        QTest::newRow("signs") << "+-"
+                               << "+-";
+        QTest::newRow("decimal separator") << "1" + sep + "5"
+                                           << "1" + sep + "5";
+        QTest::newRow("Latin letter") << "a"
+                                      << "";
+        QTest::newRow("Cyrillic letter") << "д"
+                                         << "";
+        QTest::newRow("space") << " "
+                               << "";
+        QTest::newRow("other punctuation") << "*/=e"
+                                           << "";
+        QTest::newRow("mixed") << "1x2 3"
+                               << "123";
     }
     void takesOnlyNumberCharacters() {
         QFETCH(QString, typed);
@@ -171,15 +179,23 @@ private slots:
     void leavingBringsNumbersIntoRange_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
-        QTest::newRow("zero") << "0" << "1";
-        QTest::newRow("negative") << "-5" << "1";
-        QTest::newRow("above") << "1500" << "999";
+        QTest::newRow("zero") << "0"
+                              << "1";
+        QTest::newRow("negative") << "-5"
+                                  << "1";
+        QTest::newRow("above") << "1500"
+                               << "999";
         QTest::newRow("far above") << QString(40, u'9') << "999";
-        QTest::newRow("in range") << "999" << "999";
-        QTest::newRow("leading zeros kept") << "007" << "007";
-        QTest::newRow("sign kept") << "+5" << "+5";
-        QTest::newRow("lone minus") << "-" << "-";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("in range") << "999"
+                                  << "999";
+        QTest::newRow("leading zeros kept") << "007"
+                                            << "007";
+        QTest::newRow("sign kept") << "+5"
+                                   << "+5";
+        QTest::newRow("lone minus") << "-"
+                                    << "-";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("fraction") << "1" + QString(platform::decimalSeparator()) + "5"
                                   << "1" + QString(platform::decimalSeparator()) + "5";
     }

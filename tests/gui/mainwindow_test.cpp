@@ -26,8 +26,13 @@ using testsupport::MainWindowHarness;
 namespace {
 
 std::string line(const QString& num, const QString& name, const QString& actor = {}) {
-    return testsupport::catalogLineOf({num, name, QStringLiteral("1"), actor,
-                                       QStringLiteral("01.02.2003"), {}, {},
+    return testsupport::catalogLineOf({num,
+                                       name,
+                                       QStringLiteral("1"),
+                                       actor,
+                                       QStringLiteral("01.02.2003"),
+                                       {},
+                                       {},
                                        QStringLiteral(".  .")});
 }
 
@@ -35,9 +40,8 @@ std::string line(const QString& num, const QString& name, const QString& actor =
 class LockHolder {
 public:
     explicit LockHolder(const std::string& path) {
-        process_.start(QStringLiteral("flock"),
-                       {QStringLiteral("-x"), QString::fromStdString(path),
-                        QStringLiteral("sleep"), QStringLiteral("60")});
+        process_.start(QStringLiteral("flock"), {QStringLiteral("-x"), QString::fromStdString(path),
+                                                 QStringLiteral("sleep"), QStringLiteral("60")});
         process_.waitForStarted();
         // Wait until the lock is really held.
         held_ = QTest::qWaitFor([&] {
@@ -102,10 +106,10 @@ void MainWindowTest::controlsHaveTheirPlacesAndSettings() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     const std::map<QString, QWidget*> controls = {
-        {"edName", w.edName}, {"edRol", w.edRol},     {"mmText", w.mmText},
-        {"edDate", w.edDate}, {"seKol", w.seKol},     {"edOut", w.edOut},
-        {"edDatOut", w.edDatOut}, {"btAdd", w.btAdd}, {"btChange", w.btChange},
-        {"Button1", w.Button1}, {"sgTabl", w.sgTabl}, {"btDel", w.btDel}};
+        {"edName", w.edName},     {"edRol", w.edRol},   {"mmText", w.mmText},
+        {"edDate", w.edDate},     {"seKol", w.seKol},   {"edOut", w.edOut},
+        {"edDatOut", w.edDatOut}, {"btAdd", w.btAdd},   {"btChange", w.btChange},
+        {"Button1", w.Button1},   {"sgTabl", w.sgTabl}, {"btDel", w.btDel}};
     QWidget* control = controls.at(name);
     if (name == "edDatOut") {
         // The date field may grow to the right to show its eight characters whole.
@@ -155,11 +159,14 @@ void MainWindowTest::windowFrameMenuAndLabels() {
     QCOMPARE(w.sgTabl->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(w.sgTabl->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-    const std::pair<QLabel*, const char*> labels[] = {
-        {w.Label1, "Название фильма:"}, {w.Label2, "В главной роли:"},
-        {w.Label3, "Примечание:"},      {w.Label4, "Количество дисков:"},
-        {w.Label5, "Последнее изменение:"}, {w.Label6, "Отдал (кому):"},
-        {w.Label7, "Дата:"},            {w.Label8, "Список фильмов:"}};
+    const std::pair<QLabel*, const char*> labels[] = {{w.Label1, "Название фильма:"},
+                                                      {w.Label2, "В главной роли:"},
+                                                      {w.Label3, "Примечание:"},
+                                                      {w.Label4, "Количество дисков:"},
+                                                      {w.Label5, "Последнее изменение:"},
+                                                      {w.Label6, "Отдал (кому):"},
+                                                      {w.Label7, "Дата:"},
+                                                      {w.Label8, "Список фильмов:"}};
     for (auto [label, text] : labels) {
         QCOMPARE(label->text(), QString::fromUtf8(text));
         QVERIFY(label->buddy());
@@ -177,8 +184,7 @@ void MainWindowTest::windowFrameMenuAndLabels() {
         QVERIFY(!a->icon().isNull());
         QCOMPARE(a->icon().availableSizes().value(0), QSize(40, 40));
     }
-    QCOMPARE(w.FileMenu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, w.FileMenu),
-             40);
+    QCOMPARE(w.FileMenu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, w.FileMenu), 40);
 }
 
 void MainWindowTest::tabOrderVisitsTheFieldsInTurn() {
@@ -186,9 +192,8 @@ void MainWindowTest::tabOrderVisitsTheFieldsInTurn() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     // Change and Delete are disabled at start, so Tab passes them by.
-    const QList<QWidget*> expected = {w.edRol, w.mmText, w.edDate,  w.seKol,
-                                      w.edOut, w.edDatOut, w.btAdd, w.Button1,
-                                      w.sgTabl, w.edName};
+    const QList<QWidget*> expected = {w.edRol,    w.mmText, w.edDate,  w.seKol,  w.edOut,
+                                      w.edDatOut, w.btAdd,  w.Button1, w.sgTabl, w.edName};
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edName));
     for (QWidget* next : expected) {
         testsupport::pressKey(QApplication::focusWidget(), Qt::Key_Tab);
@@ -316,8 +321,9 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
         QVERIFY(child.waitForFinished(60000));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : MainWindowTest::readFailingPartWayKeepsTheRecordsBefore"),
-                 output.constData());
+        QVERIFY2(
+            output.contains("PASS   : MainWindowTest::readFailingPartWayKeepsTheRecordsBefore"),
+            output.constData());
         return;
     }
 
@@ -369,7 +375,8 @@ void MainWindowTest::enterRules() {
 
     // Enter in the name field clicks Add, which refuses the empty name.
     pressKey(w.edName, Qt::Key_Return);
-    QCOMPARE(h.messages.texts.value(0), QStringLiteral("Введите хоть какое-нибудь название фильма"));
+    QCOMPARE(h.messages.texts.value(0),
+             QStringLiteral("Введите хоть какое-нибудь название фильма"));
 
     // Enter in the memo starts a new line and clicks nothing.
     testsupport::typeText(w.mmText, QStringLiteral("ab"));
@@ -420,8 +427,8 @@ void MainWindowTest::secondaryWindowsDoNotReload() {
     // Another program changes the file meanwhile: it is not read again.
     testsupport::writeFile(h.basePath(), line("1", "A") + line("2", "B"));
 
-    for (auto* dialog : {static_cast<QDialog*>(h.about.get()),
-                         static_cast<QDialog*>(h.exportDialog.get())}) {
+    for (auto* dialog :
+         {static_cast<QDialog*>(h.about.get()), static_cast<QDialog*>(h.exportDialog.get())}) {
         bool shown = false;
         QTimer::singleShot(0, dialog, [dialog, &shown] {
             shown = QTest::qWaitForWindowActive(dialog);
@@ -454,10 +461,14 @@ void MainWindowTest::secondaryWindowsDoNotReload() {
 void MainWindowTest::applicationTitleFromFileName_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("the program") << "/opt/brelvo/Brelvo1_0" << "Brelvo1_0";
-    QTest::newRow("with an extension") << "C:/Programs/Brelvo1_0.exe" << "Brelvo1_0";
-    QTest::newRow("upper case") << "/x/CATALOG.EXE" << "Catalog";
-    QTest::newRow("cut before the first dot") << "/x/My.Film.List.exe" << "My";
+    QTest::newRow("the program") << "/opt/brelvo/Brelvo1_0"
+                                 << "Brelvo1_0";
+    QTest::newRow("with an extension") << "C:/Programs/Brelvo1_0.exe"
+                                       << "Brelvo1_0";
+    QTest::newRow("upper case") << "/x/CATALOG.EXE"
+                                << "Catalog";
+    QTest::newRow("cut before the first dot") << "/x/My.Film.List.exe"
+                                              << "My";
 }
 
 void MainWindowTest::applicationTitleFromFileName() {

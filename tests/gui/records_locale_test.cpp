@@ -33,12 +33,11 @@ std::string fileLine(const QStringList& fields) {
     return testsupport::catalogLineOf(fields);
 }
 
-std::string record(int n, const QString& name, const QString& actor = {},
-                   const QString& out = {}, const QString& note = QStringLiteral("заметка")) {
-    return fileLine({QString::number(n), name, QStringLiteral("2"), actor,
-                     QStringLiteral("01.02.2003"), note, out,
-                     QStringLiteral("05") + sep() + QStringLiteral("06") + sep() +
-                         QStringLiteral("07")});
+std::string record(int n, const QString& name, const QString& actor = {}, const QString& out = {},
+                   const QString& note = QStringLiteral("заметка")) {
+    return fileLine(
+        {QString::number(n), name, QStringLiteral("2"), actor, QStringLiteral("01.02.2003"), note,
+         out, QStringLiteral("05") + sep() + QStringLiteral("06") + sep() + QStringLiteral("07")});
 }
 
 struct EditState {
@@ -86,8 +85,14 @@ void RecordsTest::firstRecordOfAnEmptyCatalog() {
     QCOMPARE(h.rowCount(), 3);
     QCOMPARE(h.filmCell(1, 0), QStringLiteral(" 1"));
     QCOMPARE(h.filmCell(1, 1), QStringLiteral(" Лунный маяк"));
-    const std::string expected = fileLine({"1", QStringLiteral("Лунный маяк"), "1", {},
-                                           platform::todayDateText(), {}, {}, untouchedDate()});
+    const std::string expected = fileLine({"1",
+                                           QStringLiteral("Лунный маяк"),
+                                           "1",
+                                           {},
+                                           platform::todayDateText(),
+                                           {},
+                                           {},
+                                           untouchedDate()});
     QCOMPARE(h.baseText(), expected);
     QCOMPARE(expected.size(), std::size_t(167));
     QCOMPARE(w.catalog.CurRow, 1);
@@ -106,7 +111,8 @@ void RecordsTest::nameRules() {
     // An empty name only shows the message.
     typeText(w.edOut, QStringLiteral("Пете"));
     testsupport::clickButton(w.btAdd);
-    QCOMPARE(h.messages.texts, QStringList{QStringLiteral("Введите хоть какое-нибудь название фильма")});
+    QCOMPARE(h.messages.texts,
+             QStringList{QStringLiteral("Введите хоть какое-нибудь название фильма")});
     QCOMPARE(h.rowCount(), 2);
     QCOMPARE(h.baseText(), std::string());
     QCOMPARE(w.edOut->text(), QStringLiteral("Пете"));
@@ -178,8 +184,8 @@ void RecordsTest::actorsJoinTheListInOrder() {
 }
 
 void RecordsTest::addWhileSelectedCopiesTheFields() {
-    MainWindowHarness h(record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"),
-                               QStringLiteral("Васе")));
+    MainWindowHarness h(
+        record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"), QStringLiteral("Васе")));
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     h.clickFilmRow(1);
@@ -191,8 +197,8 @@ void RecordsTest::addWhileSelectedCopiesTheFields() {
     // The note is built anew from the memo's line, so it ends in a space.
     QCOMPARE(lines.substr(167), record(2, QStringLiteral("Старый"), QStringLiteral("Актёр"),
                                        QStringLiteral("Васе"), QStringLiteral("заметка ")));
-    QCOMPARE(lines.substr(0, 167), record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"),
-                                          QStringLiteral("Васе")));
+    QCOMPARE(lines.substr(0, 167),
+             record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"), QStringLiteral("Васе")));
     // Add leaves the edit state and the current row.
     checkState(w, {1, false, true});
     QCOMPARE(w.sgTabl->currentRow(), 1);
@@ -205,8 +211,8 @@ void RecordsTest::addWhileSelectedCopiesTheFields() {
 }
 
 void RecordsTest::clearKeepsGivenToAndDate() {
-    MainWindowHarness h(record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"),
-                               QStringLiteral("Васе")));
+    MainWindowHarness h(
+        record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"), QStringLiteral("Васе")));
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     h.clickFilmRow(1);
@@ -219,7 +225,8 @@ void RecordsTest::clearKeepsGivenToAndDate() {
     QCOMPARE(w.seKol->text(), QStringLiteral("1"));
     QCOMPARE(w.edDate->text(), platform::todayDateText());
     QCOMPARE(w.edOut->text(), QStringLiteral("Васе"));
-    const QString given = QStringLiteral("05") + sep() + QStringLiteral("06") + sep() + QStringLiteral("07");
+    const QString given =
+        QStringLiteral("05") + sep() + QStringLiteral("06") + sep() + QStringLiteral("07");
     QCOMPARE(w.edDatOut->maskedText(), given);
 
     // An Add after Clear carries them into the new record.
@@ -253,13 +260,20 @@ void RecordsTest::tooWideOrForeignInputChangesNothing_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");
-    QTest::newRow("name of 36") << "edName" << QString(36, QLatin1Char('x')) << "«Название фильма»: не более 35";
-    QTest::newRow("actor of 36") << "edRol" << QString(36, QLatin1Char('y')) << "«В главной роли»: не более 35";
-    QTest::newRow("note of 51 with its space") << "mmText" << QString(50, QLatin1Char('z')) << "«Примечание»: не более 50";
-    QTest::newRow("given to of 21") << "edOut" << QString(21, QLatin1Char('w')) << "«Отдал (кому)»: не более 20";
-    QTest::newRow("count of 4") << "seKol" << QStringLiteral("1234") << "«Количество дисков»: не более 3";
-    QTest::newRow("name in Greek") << "edName" << QStringLiteral("Ωμέγα") << "«Название фильма»: есть символы";
-    QTest::newRow("note with an emoji") << "mmText" << QStringLiteral("ok \U0001F600") << "«Примечание»: есть символы";
+    QTest::newRow("name of 36") << "edName" << QString(36, QLatin1Char('x'))
+                                << "«Название фильма»: не более 35";
+    QTest::newRow("actor of 36") << "edRol" << QString(36, QLatin1Char('y'))
+                                 << "«В главной роли»: не более 35";
+    QTest::newRow("note of 51 with its space")
+        << "mmText" << QString(50, QLatin1Char('z')) << "«Примечание»: не более 50";
+    QTest::newRow("given to of 21")
+        << "edOut" << QString(21, QLatin1Char('w')) << "«Отдал (кому)»: не более 20";
+    QTest::newRow("count of 4") << "seKol" << QStringLiteral("1234")
+                                << "«Количество дисков»: не более 3";
+    QTest::newRow("name in Greek")
+        << "edName" << QStringLiteral("Ωμέγα") << "«Название фильма»: есть символы";
+    QTest::newRow("note with an emoji")
+        << "mmText" << QStringLiteral("ok \U0001F600") << "«Примечание»: есть символы";
 }
 
 void RecordsTest::tooWideOrForeignInputChangesNothing() {
@@ -271,33 +285,28 @@ void RecordsTest::tooWideOrForeignInputChangesNothing() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     const int actors = w.edRol->count();
+    // The value arrives as a paste would bring it, whole.
+    const auto putValue = [&] {
+        if (field == "edName")
+            w.edName->setText(text);
+        else if (field == "edRol")
+            w.edRol->setEditText(text);
+        else if (field == "mmText")
+            w.mmText->setPlainText(text);
+        else if (field == "edOut")
+            w.edOut->setText(text);
+        else if (field == "seKol")
+            w.seKol->setText(text);
+    };
     if (field != "edName")
         typeText(w.edName, QStringLiteral("Фильм"));
-    if (field == "edName")
-        w.edName->setText(text);
-    else if (field == "edRol")
-        w.edRol->setEditText(text);
-    else if (field == "mmText")
-        w.mmText->setPlainText(text);
-    else if (field == "edOut")
-        w.edOut->setText(text);
-    else if (field == "seKol")
-        w.seKol->setText(text);
+    putValue();
 
     for (bool change : {false, true}) {
         if (change) {
             h.clickFilmRow(1);
             typeText(w.edName, QStringLiteral("x"));
-            if (field == "edName")
-                w.edName->setText(text);
-            else if (field == "edRol")
-                w.edRol->setEditText(text);
-            else if (field == "mmText")
-                w.mmText->setPlainText(text);
-            else if (field == "edOut")
-                w.edOut->setText(text);
-            else if (field == "seKol")
-                w.seKol->setText(text);
+            putValue();
             testsupport::clickButton(w.btChange);
             QVERIFY(w.btChange->isEnabled()); // nothing stored: Change can be tried again
         } else {
@@ -320,8 +329,7 @@ void RecordsTest::selectionAndEditStates() {
     checkState(w, {0, false, false}); // Idle
 
     // Presses on the header or on the number column do nothing.
-    QTest::mouseClick(w.sgTabl->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(100, 5));
+    QTest::mouseClick(w.sgTabl->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(100, 5));
     h.clickFilmRow(2, 0);
     checkState(w, {0, false, false});
     QCOMPARE(w.edName->text(), QString());
@@ -416,8 +424,8 @@ void RecordsTest::noteOnThreeLinesReadsBackAsOne() {
     QCOMPARE(w.mmText->toPlainText(), QStringLiteral("раз\nдва\nтри")); // fields stay as typed
     h.clickFilmRow(1);
     QCOMPARE(w.mmText->toPlainText(), QStringLiteral("раз два три "));
-    QCOMPARE(h.baseText().substr(87, 50), std::string(38, ' ') +
-                                              platform::toCp1251(QStringLiteral("раз два три ")));
+    QCOMPARE(h.baseText().substr(87, 50),
+             std::string(38, ' ') + platform::toCp1251(QStringLiteral("раз два три ")));
 }
 
 void RecordsTest::changeRules() {
@@ -436,9 +444,15 @@ void RecordsTest::changeRules() {
     QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Второй!"));
     const std::string afterFirst = h.baseText();
     QCOMPARE(afterFirst.substr(167, 167),
-             fileLine({"2", QStringLiteral("Второй!"), "1", {}, platform::todayDateText(),
-                       QStringLiteral("заметка "), {},
-                       QStringLiteral("05") + sep() + QStringLiteral("06") + sep() + QStringLiteral("07")}));
+             fileLine({"2",
+                       QStringLiteral("Второй!"),
+                       "1",
+                       {},
+                       platform::todayDateText(),
+                       QStringLiteral("заметка "),
+                       {},
+                       QStringLiteral("05") + sep() + QStringLiteral("06") + sep() +
+                           QStringLiteral("07")}));
     // Change keeps the actor list as it was.
     const int actors = w.edRol->count();
 
@@ -467,7 +481,7 @@ void RecordsTest::changeRules() {
 
     // After an Add, Change stores the reset fields into the still-current row.
     h.clickFilmRow(2);
-    w.edName->end(false); // the caret as a click after the text leaves it
+    w.edName->end(false);                    // the caret as a click after the text leaves it
     typeText(w.edName, QStringLiteral("x")); // Modified
     typeText(w.edName, QStringLiteral("Y"));
     testsupport::clickButton(w.btAdd); // adds "Второй!xY" as record 4
@@ -502,7 +516,8 @@ void RecordsTest::changeOnTheEntryRowAddsTheRecord() {
     pressKey(w.sgTabl, Qt::Key_End, Qt::ControlModifier);
     pressKey(w.edName, Qt::Key_Backspace);
     testsupport::clickButton(w.btChange);
-    QCOMPARE(h.messages.texts, QStringList{QStringLiteral("Введите хоть какое-нибудь название фильма")});
+    QCOMPARE(h.messages.texts,
+             QStringList{QStringLiteral("Введите хоть какое-нибудь название фильма")});
     QCOMPARE(h.rowCount(), 4);
 }
 
@@ -529,7 +544,8 @@ void RecordsTest::deleteRules() {
         QCOMPARE(h.rowCount(), 4);
         QCOMPARE(w.sgTabl->currentRow(), 3);
         QCOMPARE(h.filmCell(2, 0), QStringLiteral(" 7")); // rows above keep their numbers
-        QCOMPARE(h.baseText(), record(1, QStringLiteral("Один")) + record(7, QStringLiteral("Два")));
+        QCOMPARE(h.baseText(),
+                 record(1, QStringLiteral("Один")) + record(7, QStringLiteral("Два")));
         QCOMPARE(w.edOut->text(), QStringLiteral("Кому"));
         QCOMPARE(w.edName->text(), QString());
         checkState(w, {1, false, true});
@@ -537,7 +553,8 @@ void RecordsTest::deleteRules() {
         testsupport::clickButton(w.btDel);
         QCOMPARE(h.rowCount(), 4);
         QCOMPARE(w.edName->text(), QString());
-        QCOMPARE(h.baseText(), record(1, QStringLiteral("Один")) + record(7, QStringLiteral("Два")));
+        QCOMPARE(h.baseText(),
+                 record(1, QStringLiteral("Один")) + record(7, QStringLiteral("Два")));
     }
     {
         // The first of several: renumbered 1, 2, 3 in both grids and the file; two clicks

@@ -39,20 +39,13 @@ inline QString textFor(Qt::Key key, Qt::KeyboardModifiers mods) {
         return QString(QChar(key - Qt::Key_A + 1));
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QStringLiteral("\r");
-    case Qt::Key_Backspace:
-        return QStringLiteral("\b");
-    case Qt::Key_Tab:
-        return QStringLiteral("\t");
-    case Qt::Key_Escape:
-        return QStringLiteral("\x1b");
-    case Qt::Key_Delete:
-        return QStringLiteral("\x7f");
-    case Qt::Key_Space:
-        return QStringLiteral(" ");
-    default:
-        return QString();
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Backspace: return QStringLiteral("\b");
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    case Qt::Key_Delete: return QStringLiteral("\x7f");
+    case Qt::Key_Space: return QStringLiteral(" ");
+    default: return QString();
     }
 }
 

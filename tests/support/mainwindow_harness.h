@@ -105,8 +105,8 @@ public:
     bool start() {
         window = std::make_unique<TfmCatalog>(dir.path());
         about = std::make_unique<TfmAbout>(window.get());
-        exportDialog = std::make_unique<TfmExport>(window->catalog.records, dir.path(),
-                                                   window.get());
+        exportDialog =
+            std::make_unique<TfmExport>(window->catalog.records, dir.path(), window.get());
         window->fmAbout = about.get();
         window->fmExport = exportDialog.get();
         window->centreOnDesktop();
