@@ -2,7 +2,9 @@
 // raw write of the same bytes (write, fsync, rename, fsync of the folder) in the same run.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "brelvo.h"
 #include "controls/application.h"
 #include "controls/filmgrid.h"
+#include "controls/memo.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,6 +37,19 @@ int main(int argc, char** argv) {
         std::exit(1);
     QCoreApplication::processEvents();
 
+    // A message window would wait for a user who is not there: say so and stop.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            std::fprintf(stderr, "unexpected message window: %s\n",
+                         qPrintable(modal->findChild<QLabel*>()
+                                        ? modal->findChild<QLabel*>()->text()
+                                        : modal->windowTitle()));
+            std::exit(1);
+        }
+    });
+    watchdog.start(100);
+
     std::vector<double> add, change, del, raw;
     for (int i = 0; i < 7; ++i) {
         raw.push_back(bench::millisecondsOf([&] { bench::rawReplace(folder, text); }));
@@ -42,6 +58,8 @@ int main(int argc, char** argv) {
         window.sgTabl->setCurrentRow(records / 2);
         window.sgTablClick();
         window.edName->setText(QStringLiteral("Изменённый фильм"));
+        // A full-width note wraps in the memo and would come back longer than its column.
+        window.mmText->setPlainText(QStringLiteral("заметка"));
         change.push_back(bench::millisecondsOf([&] { window.btChangeClick(); }));
         window.sgTabl->setCurrentRow(records / 3); // the rows below move up and are renumbered
         del.push_back(bench::millisecondsOf([&] { window.btDel->click(); }));
