@@ -34,15 +34,16 @@ install_packages() {
     if [ "${need_gen:-0}" = 1 ]; then sudo_if_needed locale-gen; fi
 }
 
+# Builds the named targets, or everything.
 build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j"$(nproc)"
+    cmake --build build -j"$(nproc)" ${1:+--target "$@"}
 }
 
 case "${1:-}" in
     run)
         install_packages
-        build
+        build Brelvo1_0
         exec build/src/Brelvo1_0
         ;;
     test)
