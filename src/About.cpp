@@ -5,14 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-#include "controls/dialogs.h"
 
 namespace {
 
@@ -65,7 +62,7 @@ QSize sizeForText(const QLineEdit* edit) {
 
 } // namespace
 
-TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
+TfmAbout::TfmAbout(QWidget* parent) : controls::Form(parent) {
     setWindowTitle(QStringLiteral("О программе"));
     // Only the close box (with the system menu): no minimize, maximize or help button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -159,24 +156,6 @@ void TfmAbout::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TfmAbout::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        if (!shownBefore_) {
-            shownBefore_ = true;
-            // The first showing is centred on the main window (a negative edge becomes 0);
-            // having moved it, QDialog leaves it where the user puts it on later showings.
-            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
-                controls::centreWindow(this, owner->frameGeometry());
-            Edit1->setFocus();
-        }
-        // Later showings need nothing: a hidden window keeps its focus widget, which gets
-        // the focus back when the window is active again.
-    }
-    QDialog::showEvent(event);
-}
-
-void TfmAbout::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        layOutControls();
-    QDialog::changeEvent(event);
+QWidget* TfmAbout::firstFocus() const {
+    return Edit1;
 }

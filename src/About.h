@@ -1,13 +1,13 @@
 #pragma once
 // The About window: the program's name, a two-line description, the version and a picture.
 
-#include <QDialog>
+#include "controls/form.h"
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 
-class TfmAbout : public QDialog {
+class TfmAbout : public controls::Form {
     Q_OBJECT
 public:
     explicit TfmAbout(QWidget* parent = nullptr);
@@ -24,11 +24,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void layOutControls();
-
-    bool shownBefore_ = false;
+    QWidget* firstFocus() const override;
+    void layOutControls() override;
 };

@@ -4,11 +4,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <algorithm>
 
 #include "controls/application.h"
-#include "controls/dialogs.h"
 #include "exportpage.h"
 #include "platform/files.h"
 #include "platform/regional.h"
@@ -27,7 +25,7 @@ constexpr QRect kButton2Box{136, 56, 89, 25};
 } // namespace
 
 TfmExport::TfmExport(const catalog::RecordStore& records, std::string folder, QWidget* parent)
-    : QDialog(parent), records_(records), folder_(std::move(folder)) {
+    : controls::Form(parent), records_(records), folder_(std::move(folder)) {
     setWindowTitle(QStringLiteral("Экспорт базы"));
     // A title bar with the caption and no buttons at all: no system menu, no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -137,26 +135,6 @@ void TfmExport::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TfmExport::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        if (!shownBefore_) {
-            shownBefore_ = true;
-            // The first showing is centred on the main window (a negative edge becomes 0)
-            // and starts on OK, so Enter exports at once. Moving the window here also
-            // keeps QDialog from centring it again on later showings: it then comes back
-            // where the user left it.
-            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
-                controls::centreWindow(this, owner->frameGeometry());
-            Button1->setFocus();
-        }
-        // Later showings need nothing: a hidden window keeps its focus widget, which gets
-        // the focus back when the window is active again.
-    }
-    QDialog::showEvent(event);
-}
-
-void TfmExport::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        layOutControls();
-    QDialog::changeEvent(event);
+QWidget* TfmExport::firstFocus() const {
+    return Button1;
 }

@@ -1,16 +1,16 @@
 #pragma once
 // The export dialog: writes the film list as an HTML page in the program's folder.
 
-#include <QDialog>
 #include <string>
 
 #include "catalog.h"
+#include "controls/form.h"
 
 class QLabel;
 class QPushButton;
 class QFrame;
 
-class TfmExport : public QDialog {
+class TfmExport : public controls::Form {
     Q_OBJECT
 public:
     // records: the catalog's record table, read on every export; folder: where the page goes.
@@ -30,13 +30,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    QWidget* firstFocus() const override;
+    void layOutControls() override;
 
 private:
-    void layOutControls();
-
     const catalog::RecordStore& records_;
     std::string folder_;
-    bool shownBefore_ = false;
 };
