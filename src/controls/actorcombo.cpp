@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <numeric>
+#include <iterator>
 #include <vector>
 
 namespace controls {
@@ -76,26 +76,23 @@ void ActorCombo::insertSorted(const QString& actor) {
 void ActorCombo::insertSorted(const QStringList& actors) {
     if (actors.isEmpty())
         return;
-    QStringList all;
-    all.reserve(count() + actors.size());
+    // The items are sorted already: sort the new ones and merge the two runs, then
+    // rebuild the list once. Inserting items one by one would move the list's tail for
+    // every item. Comparing strings directly costs less here than building sort keys.
+    const auto before = [this](const QString& a, const QString& b) {
+        return collator_.compare(a, b) < 0;
+    };
+    QStringList added = actors;
+    std::stable_sort(added.begin(), added.end(), before);
+    QStringList items;
+    items.reserve(count());
     for (int i = 0; i < count(); ++i)
-        all << itemText(i);
-    all += actors;
-
-    // One sort over collation keys, then one rebuild of the list: inserting items one by
-    // one would move the list's tail for every item.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(all.size());
-    for (const QString& actor : std::as_const(all))
-        keys.push_back(collator_.sortKey(actor));
-    std::vector<qsizetype> order(all.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
+        items << itemText(i);
     QStringList sorted;
-    sorted.reserve(all.size());
-    for (qsizetype i : order)
-        sorted << all[i];
+    sorted.reserve(items.size() + added.size());
+    // Equal items keep the order in which they came: the old ones first.
+    std::merge(items.cbegin(), items.cend(), added.cbegin(), added.cend(),
+               std::back_inserter(sorted), before);
 
     keepingEditText([&] {
         clear();
