@@ -286,6 +286,8 @@ void TfmCatalog::centreOnDesktop() {
 bool TfmCatalog::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
+        // Only now does the window manager's frame have a size: centre the framed window.
+        centreOnDesktop();
         // Loading may show a message window: let the activation finish first.
         QMetaObject::invokeMethod(this, controls::guarded([this] { FormActivate(); }),
                                   Qt::QueuedConnection);
