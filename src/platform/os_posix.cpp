@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -66,13 +67,46 @@ void lockOrFail(int fd, int operation) {
     }
 }
 
+constexpr std::size_t kSuffixLength = 8;
+
 std::string randomSuffix() {
     static std::mt19937 generator{std::random_device{}()};
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s(8, 'x');
+    std::string s(kSuffixLength, 'x');
     for (auto& c : s)
         c = letters[generator() % (sizeof letters - 1)];
     return s;
+}
+
+// The name of a temporary file for a replacement of base: "." + base + "." + 8 letters
+// or digits + ".tmp".
+bool isTemporaryName(const std::string& name, const std::string& base) {
+    const std::string prefix = "." + base + ".";
+    const std::string suffix = ".tmp";
+    if (name.size() != prefix.size() + kSuffixLength + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + kSuffixLength; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// A replacement cut short by a crash or a kill leaves its temporary file behind. Whoever
+// holds the lock on the file being replaced is the only one replacing it, so every such
+// file found then is abandoned and goes; anything that fails here is left as it is.
+void removeAbandonedTemporaries(const std::string& folder, const std::string& base) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTemporaryName(entry->d_name, base))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -156,6 +190,8 @@ WriteFile beginReplace(const std::string& target) {
 
     const auto slash = target.find_last_of('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (keepMode)
+        removeAbandonedTemporaries(h->folder, base);
     for (int attempt = 0;; ++attempt) {
         h->temp = h->folder + "/." + base + "." + randomSuffix() + ".tmp";
         h->fd = ::open(h->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -111,6 +111,24 @@ TEST(CatalogFile, RewriteReplacesALongerFileWhole) {
     EXPECT_EQ(readFile(path), testsupport::catalogBytes({c.records.row(1), c.records.row(2)}));
 }
 
+TEST(CatalogFile, RewriteRemovesTemporaryFilesOfAnInterruptedOne) {
+    // What a rewrite killed half-way leaves behind goes with the next rewrite; files that
+    // only look similar stay.
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, testsupport::catalogBytes(testsupport::fullWidthRecords(3)));
+    writeFile(dir.file(".base.txt.k3x9a0zq.tmp"), "half a catalog");
+    for (const char* kept : {".base.txt.SHORT.tmp", ".other.txt.k3x9a0zq.tmp", "base.txt.tmp",
+                             ".base.txt.k3x9a0zq.tmp.keep", "notes.tmp"})
+        writeFile(dir.file(kept), "mine");
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    c.rewrite(c.records.recordCount());
+    EXPECT_EQ(listFolder(dir.path()), ".base.txt.SHORT.tmp .base.txt.k3x9a0zq.tmp.keep "
+                                      ".other.txt.k3x9a0zq.tmp base.txt base.txt.tmp notes.tmp");
+    EXPECT_EQ(readFile(path), testsupport::catalogBytes(testsupport::fullWidthRecords(3)));
+}
+
 // --- Where the file is ----------------------------------------------------------------------
 
 TEST(CatalogFile, LivesBesideTheProgram) {

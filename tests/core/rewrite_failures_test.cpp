@@ -468,15 +468,14 @@ TEST(KilledMidRewrite, CatalogIsTheOldOrTheNewOneWhole) {
         (now == old ? sawOld : sawNew) += 1;
 
         // The program cannot clean up after SIGKILL: its temporary file may stay behind.
-        // It must not get in the way of the next loading or rewrite.
-        const std::string names = listFolder(dir.path());
-        leftovers += names != "base.txt";
+        // It must not get in the way of the next loading, and the next rewrite removes it.
+        leftovers += listFolder(dir.path()) != "base.txt";
         catalog::Catalog c;
         testsupport::loadCatalogFile(c, dir.file("base.txt"));
         EXPECT_EQ(c.records.recordCount(), now == old ? 1234 : count);
         c.records.remove(1);
         EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
-        EXPECT_EQ(listFolder(dir.path()), names) << "the next rewrite added or removed files";
+        EXPECT_EQ(listFolder(dir.path()), "base.txt") << "the next rewrite left files behind";
     }
     std::printf(
         "killed mid-rewrite: old catalog %d, new catalog %d, temporary file left %d of 10\n",
