@@ -61,6 +61,7 @@ private slots:
     void nameRules();
     void noteFromTheMemoLines_data();
     void noteFromTheMemoLines();
+    void wrappedLineCountsAsItsDisplayLines();
     void actorsJoinTheListInOrder();
     void addWhileSelectedCopiesTheFields();
     void clearKeepsGivenToAndDate();
@@ -151,6 +152,23 @@ void RecordsTest::noteFromTheMemoLines() {
     QCOMPARE(platform::fromCp1251(w.catalog.records.row(1).Text), note);
     const std::string text = h.baseText().substr(87, 50);
     QCOMPARE(text, std::string(50 - note.size(), ' ') + note.toStdString());
+}
+
+void RecordsTest::wrappedLineCountsAsItsDisplayLines() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    typeText(w.edName, QStringLiteral("Фильм"));
+    // One typed line, too long for the memo's width: it shows as several lines.
+    const QString typed = QString(20, QChar(u'Ж')) + QString(20, QChar(u'ш'));
+    typeText(w.mmText, typed);
+    const QStringList lines = w.mmText->displayLines();
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join('|')));
+    QCOMPARE(lines.join(QString()), typed);
+    testsupport::clickButton(w.btAdd);
+    // Each display line followed by one space.
+    QCOMPARE(platform::fromCp1251(w.catalog.records.row(1).Text),
+             lines.join(QLatin1Char(' ')) + QLatin1Char(' '));
 }
 
 void RecordsTest::actorsJoinTheListInOrder() {
