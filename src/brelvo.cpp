@@ -68,8 +68,6 @@ QLabel* makeLabel(QWidget* parent, const char* text, int left, int top) {
 QPushButton* makeButton(QWidget* parent, const char* caption, QRect geometry) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setGeometry(geometry);
-    // Enter clicks the button that has the focus, as Space does.
-    button->setAutoDefault(true);
     return button;
 }
 
@@ -276,6 +274,7 @@ void TfmCatalog::setUpKeyboard() {
     controls::setKeyPressHandler(edDatOut, [this](QChar& k) { edDatOutKeyPress(k); });
     seKol->onKeyPress = [this](QChar& k) { seKolKeyPress(k); };
     controls::setDefaultButton(btAdd, {edName, edDate, edOut, edDatOut, sgTabl, edRol});
+    controls::setEnterClicksFocusedButton({btAdd, btChange, Button1, btDel});
 }
 
 void TfmCatalog::centreOnDesktop() {

@@ -146,6 +146,14 @@ private:
     // The main window the dialogs belong to.
     std::unique_ptr<QWidget> mainWindow;
 
+    // One of the two secondary windows, owned by the stand-in main window.
+    std::unique_ptr<QDialog> makeWindow(const QString& window, const catalog::RecordStore& store,
+                                        const TempDir& dir) {
+        if (window == QLatin1String("export"))
+            return std::make_unique<TfmExport>(store, dir.path(), mainWindow.get());
+        return std::make_unique<TfmAbout>(mainWindow.get());
+    }
+
 private slots:
     void init() {
         mainWindow = std::make_unique<QWidget>();
@@ -362,11 +370,7 @@ private slots:
         QTest::qWait(0);
         const catalog::RecordStore store;
         TempDir dir;
-        std::unique_ptr<QDialog> dialog;
-        if (window == QLatin1String("export"))
-            dialog = std::make_unique<TfmExport>(store, dir.path(), mainWindow.get());
-        else
-            dialog = std::make_unique<TfmAbout>(mainWindow.get());
+        const std::unique_ptr<QDialog> dialog = makeWindow(window, store, dir);
 
         QPoint first, expected;
         whileModal(*dialog, [&] {
@@ -452,11 +456,7 @@ private slots:
         QFETCH(int, pixelSize);
         const catalog::RecordStore store;
         TempDir dir;
-        std::unique_ptr<QDialog> dialog;
-        if (window == QLatin1String("export"))
-            dialog = std::make_unique<TfmExport>(store, dir.path(), mainWindow.get());
-        else
-            dialog = std::make_unique<TfmAbout>(mainWindow.get());
+        const std::unique_ptr<QDialog> dialog = makeWindow(window, store, dir);
         if (pixelSize == 9) {
             // The design's name font is 48 pixels high and takes at most 56 pixels with
             // its leading; where no such face is installed, take a smaller serif.
