@@ -9,6 +9,17 @@ namespace catalog {
 const char kIncompleteCatalogMessage[] =
     "Файл базы \"base.txt\" прочитан не полностью. Чтобы не потерять непрочитанные "
     "записи, изменения в файл не записываются. Закройте программу и проверьте файл.";
+const char kUnreadCatalogMessage[] =
+    "Файл базы \"base.txt\" не удалось прочитать. Чтобы не потерять записи в нём, "
+    "изменения в файл не записываются. Закройте программу и проверьте файл.";
+const char kChangedCatalogMessage[] =
+    "Файл базы \"base.txt\" изменила другая программа (или другая копия этой) после того, "
+    "как эта его прочитала. Чтобы не стереть те изменения, запись в файл не сделана. "
+    "Закройте программу и откройте её снова.";
+
+const char* const kColumnTitles[kColumnCount] = {
+    "Номер",      "Название фильма", "Количество дисков", "В главной роли",
+    "Последнее изменение", "Примечание", "Отдал (кому)", "Дата"};
 
 namespace {
 
@@ -31,12 +42,14 @@ bool isControlOrSpace(char c) {
 
 const Record kEmptyRecord{};
 
-std::string columnList(const std::vector<int>& columns) {
-    static const char* const names[kColumnCount] = {"Num",  "Name", "Kol", "Rol",
-                                                    "Date", "Text", "Out", "DatOut"};
+std::string problemList(const std::vector<FieldProblem>& problems) {
     std::string out;
-    for (int c : columns)
-        out += (out.empty() ? "" : ", ") + std::string(names[c]);
+    for (const FieldProblem& p : problems) {
+        out += out.empty() ? "«" : ", «";
+        out += kColumnTitles[p.column];
+        out += p.fault == FieldFault::TooWide ? "» (длиннее " + std::to_string(kFieldWidths[p.column]) + " символов)"
+                                              : "» (перевод строки)";
+    }
     return out;
 }
 
@@ -86,19 +99,26 @@ Record readCatalogLine(std::string_view line) {
     return record;
 }
 
-std::vector<int> fieldsTooWide(const Record& record) {
-    std::vector<int> columns;
+std::vector<FieldProblem> unwritableFields(const Record& record) {
+    std::vector<FieldProblem> problems;
     for (int c = 0; c < kColumnCount; ++c) {
-        if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
-            columns.push_back(c);
+        const std::string& field = record[c];
+        const auto width = static_cast<std::size_t>(kFieldWidths[c]);
+        if (field.size() > width)
+            problems.push_back({c, FieldFault::TooWide});
+        // Reading ends a line at a CR or LF, and the catalog at a byte 26 that starts a
+        // line, which a number filling its whole width would.
+        else if (field.find_first_of("\r\n") != std::string::npos ||
+                 (c == colNum && field.size() == width && field.front() == 26))
+            problems.push_back({c, FieldFault::LineBreak});
     }
-    return columns;
+    return problems;
 }
 
-RecordTooWide::RecordTooWide(int r, std::vector<int> cols)
+RecordNotWritable::RecordNotWritable(int r, std::vector<FieldProblem> p)
     : platform::Exception("Запись " + std::to_string(r) +
-                          " не помещается в строку файла базы: " + columnList(cols)),
-      row(r), columns(std::move(cols)) {}
+                          " не помещается в строку файла базы: " + problemList(p) + "."),
+      row(r), problems(std::move(p)) {}
 
 namespace {
 
@@ -115,8 +135,8 @@ void formatCatalogLine(const Record& record, std::string& line) {
 } // namespace
 
 std::string catalogLine(const Record& record) {
-    if (auto wide = fieldsTooWide(record); !wide.empty())
-        throw RecordTooWide(0, std::move(wide));
+    if (auto problems = unwritableFields(record); !problems.empty())
+        throw RecordNotWritable(0, std::move(problems));
     std::string line;
     line.reserve(kLineLength);
     formatCatalogLine(record, line);
@@ -192,17 +212,20 @@ bool ActorList::offer(const std::string& v) {
 
 // --- The catalog ------------------------------------------------------------------------
 
-void Catalog::createEmptyFile() {
+bool Catalog::createEmptyFile() {
     BaseFile.assign(BasePath);
-    BaseFile.rewrite();
-    BaseFile.close();
+    if (!BaseFile.createNew())
+        return false;
+    known_ = BaseFile.stamp();
+    return true;
 }
 
 void Catalog::loadRecords() {
     // Until the whole file is read, the records in memory are not the whole catalog.
-    complete_ = false;
+    loaded_ = Loaded::NotOpened;
     BaseFile.assign(BasePath);
     BaseFile.reset();
+    loaded_ = Loaded::Partly;
 
     // Views over the store refresh once at the end rather than once per record: they are
     // told of a reset and hear nothing more until it ends (a Qt model may not report rows
@@ -242,27 +265,42 @@ void Catalog::loadRecords() {
         if (actors.offer(rol) && onActorAdded)
             onActorAdded(rol);
     }
+    const auto stamp = BaseFile.stamp();
     BaseFile.close();
     CurRow = records.entryRow();
-    complete_ = true;
+    loaded_ = Loaded::Whole;
+    known_ = stamp;
+}
+
+std::string Catalog::whyNotWritable() const {
+    switch (loaded_) {
+    case Loaded::NotOpened: return kUnreadCatalogMessage;
+    case Loaded::Partly: return kIncompleteCatalogMessage;
+    case Loaded::Whole: break;
+    }
+    // A file that has gone leaves nothing on disk to lose: the rewrite makes it anew.
+    if (const auto now = platform::os::currentStamp(BasePath); known_ && now && now != known_)
+        return kChangedCatalogMessage;
+    return {};
 }
 
 void Catalog::rewrite(int n) {
-    if (!complete_)
-        throw platform::Exception(kIncompleteCatalogMessage);
+    if (loaded_ != Loaded::Whole)
+        throw platform::Exception(whyNotWritable());
     for (int r = 1; r <= n; ++r) {
-        if (auto wide = fieldsTooWide(records.row(r)); !wide.empty())
-            throw RecordTooWide(r, std::move(wide));
+        if (auto problems = unwritableFields(records.row(r)); !problems.empty())
+            throw RecordNotWritable(r, std::move(problems));
     }
     BaseFile.assign(BasePath);
-    BaseFile.rewrite();
+    BaseFile.rewrite(known_);
     std::string line;
     line.reserve(kLineLength);
     for (int r = 1; r <= n; ++r) {
-        formatCatalogLine(records.row(r), line); // the widths were checked above
+        formatCatalogLine(records.row(r), line); // checked above
         BaseFile.writeLine(line);
     }
     BaseFile.close();
+    known_ = BaseFile.stamp();
 }
 
 } // namespace catalog

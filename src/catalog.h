@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -46,17 +47,34 @@ bool isBlankLine(std::string_view line);
 // The eight fields at their fixed positions, each trimmed. Positions a short line does not
 // reach count as spaces; characters after position 165 are ignored.
 Record readCatalogLine(std::string_view line);
-// Columns of the record whose values do not fit their widths, in column order.
-std::vector<int> fieldsTooWide(const Record& record);
+// What keeps a field from its place in a catalog line.
+enum class FieldFault {
+    TooWide,   // more characters than the field's width
+    LineBreak, // a CR or LF, or a byte 26 where it would start the line: the line would
+               // read back as several, or end the catalog
+};
+struct FieldProblem {
+    int column;
+    FieldFault fault;
+    bool operator==(const FieldProblem&) const = default;
+};
+// The fields of the record that cannot be written as they are, in column order. Every
+// writer of catalog lines refuses a record with any, so that each line it writes is
+// exactly 165 characters and CR LF.
+std::vector<FieldProblem> unwritableFields(const Record& record);
 // The 165 characters of the record's line, each field right-aligned in its width, without
-// the line break. Refuses (throws RecordTooWide) a record that does not fit rather than cut it.
+// the line break. Refuses (throws RecordNotWritable) a record that cannot be written as it
+// is rather than cut or change it.
 std::string catalogLine(const Record& record);
 
-class RecordTooWide : public platform::Exception {
+// What each column is called where the user types it (UTF-8).
+extern const char* const kColumnTitles[kColumnCount];
+
+class RecordNotWritable : public platform::Exception {
 public:
-    RecordTooWide(int row, std::vector<int> columns);
+    RecordNotWritable(int row, std::vector<FieldProblem> problems);
     int row;
-    std::vector<int> columns;
+    std::vector<FieldProblem> problems;
 };
 
 // --- The store --------------------------------------------------------------------------
@@ -103,9 +121,6 @@ public:
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
     // of their new rows.
     void remove(int r);
-    // The number of the last record after remove(r) renumbered the rows below: callers
-    // check it fits before removing.
-    static int numberAfterRemove(int rowCount) { return rowCount - 3; }
 
     void setObserver(StoreObserver* observer) { observer_ = observer; }
     StoreObserver* observer() const { return observer_; }
@@ -152,20 +167,35 @@ public:
     // read so far stay, each in a complete row, and the error propagates; the catalog is
     // then incomplete and refuses every later rewrite.
     void loadRecords();
-    // Creates the empty catalog file (no file existed).
-    void createEmptyFile();
-    // False after a loading that failed part-way: a rewrite would destroy the records that
-    // were never read.
-    bool complete() const { return complete_; }
-    // Replaces the catalog file by the records of rows 1..n. Refuses a record that does
-    // not fit its line and an incomplete catalog, before touching the file.
+    // Creates the empty catalog file, as no file existed. False when a file has appeared
+    // there meanwhile (another copy of the program made it): it is left alone, for
+    // loadRecords() to read.
+    bool createEmptyFile();
+    // False after a loading that failed: the records in memory are not the whole catalog.
+    bool complete() const { return loaded_ == Loaded::Whole; }
+
+    // Why the catalog file may not be rewritten from memory now (UTF-8, for the user), or
+    // nothing when it may: a loading that failed would destroy the records never read, and
+    // a file that another program changed since this one read or wrote it would lose that
+    // change.
+    std::string whyNotWritable() const;
+    // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
+    // file, a record that cannot be written (RecordNotWritable), a catalog that was not
+    // read whole (platform::Exception), and a file that another program changed since this
+    // one last read or wrote it (platform::FileChanged).
     void rewrite(int n);
 
 private:
-    bool complete_ = true;
+    enum class Loaded { Whole, NotOpened, Partly };
+    Loaded loaded_ = Loaded::Whole;
+    // The version of the file last read or written; a rewrite replaces only that one.
+    std::optional<platform::FileStamp> known_;
 };
 
-// The message of the refused rewrite after an incomplete loading (UTF-8).
+// The messages of a refused rewrite (UTF-8): after a loading that failed part-way, after
+// one that could not open the file at all, and when another program changed the file.
 extern const char kIncompleteCatalogMessage[];
+extern const char kUnreadCatalogMessage[];
+extern const char kChangedCatalogMessage[];
 
 } // namespace catalog

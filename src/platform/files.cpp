@@ -14,19 +14,15 @@ constexpr int kFileNotOpen = 103;
 } // namespace
 
 std::string executableFolder() {
-    const std::string exe = os::executablePath();
-    const auto slash = exe.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    return os::folderOf(os::executablePath());
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    return os::joinPath(folder, name);
 }
 
 bool fileExists(const std::string& path) {
-    return os::isRegularFile(path);
+    return os::existsAsFile(path);
 }
 
 TextFile::TextFile() = default;
@@ -38,6 +34,7 @@ TextFile::~TextFile() {
 void TextFile::assign(std::string path) {
     abandon();
     path_ = std::move(path);
+    stamp_.reset();
 }
 
 bool TextFile::isOpen() const {
@@ -47,12 +44,21 @@ bool TextFile::isOpen() const {
 void TextFile::reset() {
     abandon();
     reader_ = os::openForReading(path_);
+    stamp_ = os::stamp(*reader_);
 }
 
-void TextFile::rewrite() {
+void TextFile::rewrite(const std::optional<FileStamp>& expected) {
     abandon();
-    writer_ = os::beginReplace(path_);
+    writer_ = os::beginReplace(path_, expected);
     buffer_.reserve(kWriteChunk + kChunk);
+}
+
+bool TextFile::createNew() {
+    abandon();
+    const auto created = os::createNew(path_);
+    if (created)
+        stamp_ = created;
+    return created.has_value();
 }
 
 bool TextFile::fillBuffer() {
@@ -84,16 +90,10 @@ bool TextFile::eof() {
     return buffer_[bufferPos_] == kEndOfText;
 }
 
-std::string TextFile::readLine() {
-    std::string line;
-    readLine(line);
-    return line;
-}
-
 std::uint64_t TextFile::fileSize() const {
     if (!reader_)
         throw EInOutError(kFileNotOpen);
-    return os::fileSize(*reader_);
+    return os::stamp(*reader_).size;
 }
 
 void TextFile::readLine(std::string& line) {
@@ -101,15 +101,26 @@ void TextFile::readLine(std::string& line) {
         throw EInOutError(kFileNotOpen);
     std::size_t searchFrom = bufferPos_;
     for (;;) {
+        // The line ends at the first LF or CR; a CR is the whole line break unless an LF
+        // follows it, which then belongs to it.
         const char* start = buffer_.data() + searchFrom;
-        const void* nl = std::memchr(start, '\n', buffer_.size() - searchFrom);
-        if (nl) {
-            const std::size_t end = static_cast<const char*>(nl) - buffer_.data();
-            std::size_t textEnd = end;
-            if (textEnd > bufferPos_ && buffer_[textEnd - 1] == '\r')
-                --textEnd;
-            line.assign(buffer_, bufferPos_, textEnd - bufferPos_);
+        const std::size_t length = buffer_.size() - searchFrom;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', length));
+        const char* cr = static_cast<const char*>(
+            std::memchr(start, '\r', lf ? static_cast<std::size_t>(lf - start) : length));
+        if (cr && cr + 1 == buffer_.data() + buffer_.size() && !atEnd_) {
+            // A CR as the last byte read so far: whether an LF follows is in the next piece.
+            const std::size_t beforeCr = static_cast<std::size_t>(cr - buffer_.data()) - bufferPos_;
+            fillBuffer(); // moves the unread text to the front, and may move the buffer
+            searchFrom = bufferPos_ + beforeCr;
+            continue;
+        }
+        if (cr || lf) {
+            const std::size_t end = static_cast<std::size_t>((cr ? cr : lf) - buffer_.data());
+            line.assign(buffer_, bufferPos_, end - bufferPos_);
             bufferPos_ = end + 1;
+            if (cr && bufferPos_ < buffer_.size() && buffer_[bufferPos_] == '\n')
+                ++bufferPos_;
             return;
         }
         const std::size_t scanned = buffer_.size() - bufferPos_;
@@ -161,7 +172,7 @@ void TextFile::close() {
         flushBuffer();
         auto writer = std::move(writer_);
         abandon();
-        os::commitReplace(std::move(writer));
+        stamp_ = os::commitReplace(std::move(writer));
     } else {
         throw EInOutError(kFileNotOpen);
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,15 @@ namespace platform {
 // The folder that holds the running executable, without a trailing separator.
 std::string executableFolder();
 
-// folder + separator + name.
+// folder + the system's separator + name.
 std::string joinPath(const std::string& folder, const std::string& name);
 
-// True when path names an existing regular file (a folder of that name is no file).
-// Reports nothing on failure: anything unreadable simply does not exist.
+// True when something other than a folder exists at path (a folder of that name is no
+// file; a pipe or a device is one, which reading then refuses). Reports nothing on
+// failure: anything unreadable simply does not exist.
 bool fileExists(const std::string& path);
+
+using os::FileStamp;
 
 // A text file bound to one path. Open for reading with reset(), or for writing with
 // rewrite(); close() ends either. Between operations it is closed, so other programs may
@@ -45,22 +49,28 @@ public:
     const std::string& path() const { return path_; }
     bool isOpen() const;
 
-    // Opens the file for reading. Fails with 2 (missing), 5 (no access) or 32 (another
-    // program is writing it).
+    // Opens the file for reading. Fails with 2 (missing), 5 (no access, or not a regular
+    // file) or 32 (another program is writing it).
     void reset();
     // Opens the file for writing. Fails with 5 when the existing file is read-only (not
     // writable for this user, or without any write permission bit) or the folder cannot
-    // take a new file, and with 32 when another program holds the file.
-    void rewrite();
+    // take a new file, and with 32 when another program holds the file. When expected is
+    // given and the file on disk is another version, throws FileChanged and changes nothing.
+    void rewrite(const std::optional<FileStamp>& expected = std::nullopt);
+    // Creates the file empty, only when nothing exists at its path; false when something
+    // does (it is left alone).
+    bool createNew();
+    // The version of the file that this object last opened for reading, created or put in
+    // place by a completed write; nothing before that.
+    const std::optional<FileStamp>& stamp() const { return stamp_; }
 
     // Reading: true at the physical end, or when the next line starts with byte 26
     // (Ctrl+Z), which ends the text.
     bool eof();
-    // Reading: the text up to the next LF; a CR right before the LF belongs to the line
-    // break. Lines of any length are returned whole. Fails with 100 at the end.
-    std::string readLine();
-    // The same into line, reusing its storage: loading a large catalog then allocates
-    // nothing per line.
+    // Reading: the text up to the next line break, which is CR LF, LF or a CR alone (a file
+    // written on an old Mac), into line, reusing its storage so that loading a large
+    // catalog allocates nothing per line. Lines of any length are returned whole. Fails
+    // with 100 at the end.
     void readLine(std::string& line);
     // Reading: the file's size in bytes when it was opened, for sizing what is read into.
     std::uint64_t fileSize() const;
@@ -80,8 +90,9 @@ private:
     bool fillBuffer();
 
     std::string path_;
-    os::ReadFile reader_;
-    os::WriteFile writer_;
+    os::ReadHandlePtr reader_;
+    os::WriteHandlePtr writer_;
+    std::optional<FileStamp> stamp_;
     std::string buffer_;
     std::size_t bufferPos_ = 0;
     bool atEnd_ = false;

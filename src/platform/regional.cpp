@@ -22,11 +22,42 @@ bool isNumericDateFormat(const QString& format) {
     return true;
 }
 
+// The first character of the format that is not a date letter, a space or a quote.
+QChar firstSeparator(const QString& format) {
+    for (QChar c : format) {
+        if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y') &&
+            c != QLatin1Char(' ') && c != QLatin1Char('\''))
+            return c;
+    }
+    return QLatin1Char('/');
+}
+
+// The date field of a catalog line is ten characters wide. A format that can be longer
+// ("yyyy. MM. dd." in Hungarian, "d.MM.yyyy 'г'." in Bulgarian) keeps its order of day,
+// month and year and its separator, without spaces and words: "yyyy.MM.dd", "dd.MM.yyyy".
+QString fittedDateFormat(const QString& format) {
+    const QDate widest(2026, 12, 28);
+    if (widest.toString(format).size() <= 10)
+        return format;
+    QString fitted;
+    const QString sep = firstSeparator(format);
+    for (QChar c : format) {
+        const QString part = c == QLatin1Char('d')   ? QStringLiteral("dd")
+                             : c == QLatin1Char('M') ? QStringLiteral("MM")
+                             : c == QLatin1Char('y') ? QStringLiteral("yyyy")
+                                                     : QString();
+        if (part.isEmpty() || fitted.contains(part))
+            continue;
+        fitted += (fitted.isEmpty() ? QString() : sep) + part;
+    }
+    return fitted;
+}
+
 } // namespace
 
 QString shortDateFormat() {
     const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    return isNumericDateFormat(format) ? format : QStringLiteral("MM/dd/yy");
+    return isNumericDateFormat(format) ? fittedDateFormat(format) : QStringLiteral("MM/dd/yy");
 }
 
 QString todayDateText() {

@@ -214,12 +214,12 @@ const FileCase kFileCases[] = {
     {"CtrlZInsideALineIsKept",
      catalog::catalogLine(film("3", "Ctrl\x1AZ")) + "\r\n" + kSecondLine,
      {film("3", "Ctrl\x1AZ"), kSecond}},
-    {"CrInsideALineIsKept",
-     catalog::catalogLine(film("4", "Cr\rInside")) + "\r\n",
-     {film("4", "Cr\rInside")}},
-    // Old Macintosh line breaks are no line breaks here: the rest of the file is one long
-    // line, of which only the first 165 characters count.
-    {"CrAloneIsNoLineBreak", kFirstLine + "\r" + kSecondLine + "\r", {kFirst}},
+    // A CR alone ends a line too (old Macintosh files): read otherwise, the whole file
+    // would be one record, and the next rewrite would lose all the others.
+    {"CrAloneEndsTheLine", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}},
+    {"CrLinesEndedByCtrlZ", kFirstLine + "\r\x1A" + kSecondLine + "\r", {kFirst}},
+    {"CrInsideALineEndsIt", "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
+     {recordOf({"4", "Cr"}), recordOf({"Insi", "de"}), kSecond}},
     {"CrCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}},
     {"LongerThan165RestIgnored", kFirstLine + "EXTRA TEXT\r\n" + kSecondLine, {kFirst, kSecond}},
     {"LineOf200KbAssembledWhole",
@@ -263,6 +263,11 @@ TEST(LoadingInPieces, LinesAcrossReadBoundariesReadWhole) {
             const std::string bytes =
                 first + "\r\n" + kSecondLine + "\r\n" + kFirstLine + "\n\x1A" + kSecondLine;
             ASSERT_EQ(loadBytes(bytes), (std::vector<Record>{kFirst, kSecond, kFirst}));
+            // The same with a CR alone as the line break, which may end a piece with the
+            // next piece starting with an LF or not.
+            const std::string crOnly =
+                first + "\r" + kSecondLine + "\r\n" + kFirstLine + "\r\x1A" + kSecondLine;
+            ASSERT_EQ(loadBytes(crOnly), (std::vector<Record>{kFirst, kSecond, kFirst}));
         }
     }
 }
