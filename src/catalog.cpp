@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace catalog {
@@ -120,26 +121,35 @@ RecordNotWritable::RecordNotWritable(int r, std::vector<FieldProblem> p)
                           " не помещается в строку файла базы: " + problemList(p) + "."),
       row(r), problems(std::move(p)) {}
 
-namespace {
-
-// The record's line into line, for a record whose fields are known to fit: spaces, with
-// each field copied to the right end of its place.
-void formatCatalogLine(const Record& record, std::string& line) {
-    line.assign(kLineLength, ' ');
+bool appendCatalogLine(const Record& record, std::string& out) {
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
+            return false;
+    }
+    const std::size_t at = out.size();
+    out.append(kLineLength, ' ');
+    char* line = out.data() + at;
     for (int c = 0; c < kColumnCount; ++c) {
         const std::string& field = record[c];
-        field.copy(line.data() + kFieldStarts[c] + kFieldWidths[c] - field.size(), field.size());
+        field.copy(line + kFieldStarts[c] + kFieldWidths[c] - field.size(), field.size());
     }
+    // A break in a field is one in the line; a byte 26 can start the line only as the first
+    // byte of a number that fills its width. One pass over the line finds either.
+    if (std::memchr(line, '\n', kLineLength) || std::memchr(line, '\r', kLineLength) ||
+        line[0] == 26) {
+        out.resize(at);
+        return false;
+    }
+    out.append("\r\n");
+    return true;
 }
 
-} // namespace
-
 std::string catalogLine(const Record& record) {
-    if (auto problems = unwritableFields(record); !problems.empty())
-        throw RecordNotWritable(0, std::move(problems));
     std::string line;
-    line.reserve(kLineLength);
-    formatCatalogLine(record, line);
+    line.reserve(kLineLength + 2);
+    if (!appendCatalogLine(record, line))
+        throw RecordNotWritable(0, unwritableFields(record));
+    line.resize(kLineLength);
     return line;
 }
 
@@ -287,18 +297,17 @@ std::string Catalog::whyNotWritable() const {
 void Catalog::rewrite(int n) {
     if (loaded_ != Loaded::Whole)
         throw platform::Exception(whyNotWritable());
+    // The whole text first: a record that cannot be written stops the rewrite before the
+    // file is touched.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * (kLineLength + 2));
     for (int r = 1; r <= n; ++r) {
-        if (auto problems = unwritableFields(records.row(r)); !problems.empty())
-            throw RecordNotWritable(r, std::move(problems));
+        if (!appendCatalogLine(records.row(r), text))
+            throw RecordNotWritable(r, unwritableFields(records.row(r)));
     }
     BaseFile.assign(BasePath);
     BaseFile.rewrite(known_);
-    std::string line;
-    line.reserve(kLineLength);
-    for (int r = 1; r <= n; ++r) {
-        formatCatalogLine(records.row(r), line); // checked above
-        BaseFile.writeLine(line);
-    }
+    BaseFile.write(text);
     BaseFile.close();
     known_ = BaseFile.stamp();
 }

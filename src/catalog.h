@@ -62,6 +62,9 @@ struct FieldProblem {
 // writer of catalog lines refuses a record with any, so that each line it writes is
 // exactly 165 characters and CR LF.
 std::vector<FieldProblem> unwritableFields(const Record& record);
+// Appends the record's line and CR LF to out; false, with out as it was, when a field
+// cannot be written as it is (what unwritableFields() names).
+bool appendCatalogLine(const Record& record, std::string& out);
 // The 165 characters of the record's line, each field right-aligned in its width, without
 // the line break. Refuses (throws RecordNotWritable) a record that cannot be written as it
 // is rather than cut or change it.

@@ -153,6 +153,16 @@ void TextFile::flushBuffer() {
 void TextFile::write(std::string_view text) {
     if (!writer_)
         throw EInOutError(kFileNotOpen);
+    if (buffer_.empty() && text.size() >= kWriteChunk) {
+        // A whole text at once goes out as it is, without a copy through the buffer.
+        try {
+            os::writeAll(*writer_, text.data(), text.size());
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        return;
+    }
     buffer_.append(text);
     if (buffer_.size() >= kWriteChunk)
         flushBuffer();
