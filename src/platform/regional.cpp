@@ -112,7 +112,7 @@ const Cp1251Tables& cp1251() {
 
 } // namespace
 
-QString fromCp1251(const std::string& bytes) {
+QString fromCp1251(std::string_view bytes) {
     const auto& table = cp1251().toUnicode;
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
