@@ -118,13 +118,6 @@ const std::string& Record::operator[](int column) const {
 std::string_view trimControls(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    // Fields are right-aligned: most of a field's leading part is spaces, eight at a time.
-    constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
-    for (std::uint64_t eight = 0; end - begin >= 8; begin += 8) {
-        std::memcpy(&eight, text.data() + begin, 8);
-        if (eight != kEightSpaces)
-            break;
-    }
     while (begin < end && isControlOrSpace(text[begin]))
         ++begin;
     while (end > begin && isControlOrSpace(text[end - 1]))
@@ -141,14 +134,28 @@ struct FieldPlaces {
     std::array<std::uint8_t, kColumnCount> start{}, length{};
 };
 FieldPlaces fieldPlaces(std::string_view line) {
+    // Loading runs this for every line, so it works on the bytes directly, inline.
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
     FieldPlaces places;
+    const char* const text = line.data();
+    const std::size_t size = line.size();
     for (int c = 0; c < kColumnCount; ++c) {
-        const std::size_t start = static_cast<std::size_t>(kFieldStarts[c]);
-        if (start >= line.size())
+        std::size_t begin = static_cast<std::size_t>(kFieldStarts[c]);
+        if (begin >= size)
             break;
-        const std::string_view field = trimControls(line.substr(start, kFieldWidths[c]));
-        places.start[c] = static_cast<std::uint8_t>(field.data() - line.data());
-        places.length[c] = static_cast<std::uint8_t>(field.size());
+        std::size_t end = std::min(size, begin + static_cast<std::size_t>(kFieldWidths[c]));
+        // Fields are right-aligned: most of a field's leading part is spaces.
+        for (std::uint64_t eight = 0; end - begin >= 8; begin += 8) {
+            std::memcpy(&eight, text + begin, 8);
+            if (eight != kEightSpaces)
+                break;
+        }
+        while (begin < end && isControlOrSpace(text[begin]))
+            ++begin;
+        while (end > begin && isControlOrSpace(text[end - 1]))
+            --end;
+        places.start[c] = static_cast<std::uint8_t>(begin);
+        places.length[c] = static_cast<std::uint8_t>(end - begin);
     }
     return places;
 }
@@ -299,11 +306,12 @@ void RecordStore::appendFileText(std::string text,
     rows_.pop_back();
     platform::forEachLine(text, [&](std::string_view line, std::size_t offset) {
         const std::string_view fields = line.substr(0, kLineLength);
+        const FieldPlaces places = fieldPlaces(fields);
         // Only the positions of the fields count: a line blank there carries no record,
         // whatever stands past them (it would be written back as a blank line).
-        if (isBlankLine(fields))
+        if (std::all_of(places.length.begin(), places.length.end(),
+                        [](std::uint8_t length) { return length == 0; }))
             return;
-        const FieldPlaces places = fieldPlaces(fields);
         Row& row = rows_.emplace_back();
         row.text = textIndex;
         row.line = offset;
