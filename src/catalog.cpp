@@ -19,9 +19,14 @@ const char kChangedCatalogMessage[] =
     "как эта его прочитала. Чтобы не стереть те изменения, запись в файл не сделана. "
     "Закройте программу и откройте её снова.";
 
-const char* const kColumnTitles[kColumnCount] = {
-    "Номер",      "Название фильма", "Количество дисков", "В главной роли",
-    "Последнее изменение", "Примечание", "Отдал (кому)", "Дата"};
+const char* const kColumnTitles[kColumnCount] = {"Номер",
+                                                 "Название фильма",
+                                                 "Количество дисков",
+                                                 "В главной роли",
+                                                 "Последнее изменение",
+                                                 "Примечание",
+                                                 "Отдал (кому)",
+                                                 "Дата"};
 
 namespace {
 
@@ -47,8 +52,9 @@ std::string problemList(const std::vector<FieldProblem>& problems) {
     for (const FieldProblem& p : problems) {
         out += out.empty() ? "«" : ", «";
         out += kColumnTitles[p.column];
-        out += p.fault == FieldFault::TooWide ? "» (длиннее " + std::to_string(kFieldWidths[p.column]) + " символов)"
-                                              : "» (перевод строки)";
+        out += p.fault == FieldFault::TooWide
+                   ? "» (длиннее " + std::to_string(kFieldWidths[p.column]) + " символов)"
+                   : "» (перевод строки)";
     }
     return out;
 }

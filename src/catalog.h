@@ -6,8 +6,8 @@
 // Record fields are bytes in Windows-1251, never converted to numbers or dates.
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -152,8 +152,7 @@ public:
     // Appends a record for each line of a catalog file's text (read by the rules of the
     // file layer) whose field positions are not blank, each field trimmed, and calls
     // added(record) for each. The store keeps the text.
-    void appendFileText(std::string text,
-                        const std::function<void(const RecordView&)>& added = {});
+    void appendFileText(std::string text, const std::function<void(const RecordView&)>& added = {});
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers

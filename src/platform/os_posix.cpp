@@ -229,7 +229,7 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
     mode_t mode = 0666; // a new file: the user's umask applies at creation
     bool keepOwnerAndMode = false;
     struct stat held {};
-    if (struct stat st {}; ::stat(h->target.c_str(), &st) == 0) {
+    if (struct stat st{}; ::stat(h->target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             throw EInOutError(5);
         // A file without any write permission bit is read-only for everyone, root too,

@@ -218,7 +218,8 @@ const FileCase kFileCases[] = {
     // would be one record, and the next rewrite would lose all the others.
     {"CrAloneEndsTheLine", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}},
     {"CrLinesEndedByCtrlZ", kFirstLine + "\r\x1A" + kSecondLine + "\r", {kFirst}},
-    {"CrInsideALineEndsIt", "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
+    {"CrInsideALineEndsIt",
+     "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
      {recordOf({"4", "Cr"}), recordOf({"Insi", "de"}), kSecond}},
     {"CrCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}},
     {"LongerThan165RestIgnored", kFirstLine + "EXTRA TEXT\r\n" + kSecondLine, {kFirst, kSecond}},
