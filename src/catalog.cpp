@@ -168,10 +168,6 @@ FieldPlaces fieldPlaces(std::string_view line) {
 
 } // namespace
 
-bool isBlankLine(std::string_view line) {
-    return trimControls(line).empty();
-}
-
 Record readCatalogLine(std::string_view line) {
     const FieldPlaces places = fieldPlaces(line);
     Record record;

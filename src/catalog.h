@@ -69,8 +69,6 @@ bool operator==(const Record& record, const RecordView& view);
 
 // Removes every leading and trailing byte 0..32. Byte 160 and all others stay.
 std::string_view trimControls(std::string_view text);
-// True when the line holds nothing but bytes 0..32: such a line carries no record.
-bool isBlankLine(std::string_view line);
 // The eight fields at their fixed positions, each trimmed. Positions a short line does not
 // reach count as spaces; characters after position 165 are ignored.
 Record readCatalogLine(std::string_view line);

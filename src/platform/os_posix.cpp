@@ -335,7 +335,7 @@ std::optional<FileStamp> createNew(const std::string& path) {
             throw EInOutError(5); // a folder of that name: no file can be made there
         if (errno == EEXIST)
             return std::nullopt;
-        fail(errno, path);
+        fail(errno, target);
     }
     struct stat st {};
     const bool ok = ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
