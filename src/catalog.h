@@ -140,6 +140,9 @@ public:
 
     // Reading a record of row r (0..rowCount()-1); row 0 and the entry row read empty.
     RecordView row(int r) const;
+    // Appends row r's catalog line and CR LF to out; false, with out as it was, when the
+    // record cannot be written as it is (appendCatalogLine()).
+    bool appendLine(int r, std::string& out) const;
     // The film list's cell: the header in row 0, " " + Num / " " + Name in record rows,
     // nothing in the entry row.
     std::string filmCell(int r, int column) const;
@@ -172,6 +175,9 @@ private:
         // never touches the text (a short line may not reach four characters).
         std::array<char, 4> num{};
         std::uint8_t numLength = 0;
+        // A loaded line whose first 165 characters are its written form (the number
+        // aside): a rewrite copies them instead of writing the fields again.
+        bool writtenAsItStands = false;
     };
     void store(Row& row, Record record);
     void release(Row& row);
