@@ -26,6 +26,7 @@
 #include "controls/maskdateedit.h"
 #include "controls/memo.h"
 #include "controls/spinedit.h"
+#include "controls/textfit.h"
 #include "platform/regional.h"
 
 namespace {
@@ -126,9 +127,6 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
 
     createControls();
     createMenu();
@@ -190,12 +188,11 @@ void TfmCatalog::createControls() {
 
     edDatOut = new controls::MaskDateEdit(platform::dateSeparator(), Panel1);
     edDatOut->setGeometry(224, 240, 49, 21);
-    // The field was drawn for a narrower font than most desktops have; rather than cut off
-    // its first digit it grows to the right, where nothing stands.
-    const int frame = edDatOut->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int needed = edDatOut->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00")) +
-                       2 * frame + 2 * 2 /* the edit's inner margin */ + 1 /* the cursor */;
-    edDatOut->resize(std::max(49, needed), 21);
+    // The form font fits the eight positions into the field's 49 pixels; should a style
+    // draw a wider frame, the field grows to the right, where nothing stands, rather than
+    // cut off its first digit.
+    edDatOut->resize(
+        std::max(49, controls::sizeToShow(edDatOut, QStringLiteral("00.00.00")).width()), 21);
 
     btAdd = makeButton(Panel1, "Добавить", {224, 184, 113, 25});
     btChange = makeButton(Panel1, "Изменить", {360, 240, 97, 25});
