@@ -143,8 +143,14 @@ void FilmGrid::moveTo(int row, bool byUser) {
 }
 
 int FilmGrid::topVisibleRow() const {
-    const int top = rowAt(0);
-    return top < 0 ? 1 : top + 1;
+    int top = rowAt(0);
+    if (top < 0)
+        return 1;
+    // Scrolled to the very end, the view shows the last row whole and the top one only in
+    // part; a row counts as visible only when all of it is.
+    if (rowViewportPosition(top) < 0 && top + 1 < lastRow())
+        ++top;
+    return top + 1;
 }
 
 int FilmGrid::fullyVisibleRows() const {
