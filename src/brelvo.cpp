@@ -408,6 +408,8 @@ void TfmCatalog::offerActor(const QString& actor) {
 }
 
 void TfmCatalog::btAddClick() {
+    if (!edDatOut->validateEdit()) // Enter in the field adds without leaving it
+        return;
     catalog.CurRow = catalog.records.entryRow();
     if (edName->text().isEmpty()) {
         controls::showMessage(QStringLiteral("Введите хоть какое-нибудь название фильма"));
@@ -492,6 +494,8 @@ void TfmCatalog::edDatOutKeyPress(QChar&) {
 }
 
 void TfmCatalog::btChangeClick() {
+    if (!edDatOut->validateEdit())
+        return;
     const int r = sgTabl->currentRow();
     if (r == catalog.records.entryRow()) {
         // The entry row holds no record: storing into it would lose the text at the next

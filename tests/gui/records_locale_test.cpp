@@ -12,6 +12,7 @@
 #include "controls/maskdateedit.h"
 #include "controls/memo.h"
 #include "controls/spinedit.h"
+#include "gui_input.h"
 #include "mainwindow_harness.h"
 
 using testsupport::MainWindowHarness;
@@ -75,6 +76,7 @@ private slots:
     void changeOnTheEntryRowAddsTheRecord();
     void deleteRules();
     void failedRewriteKeepsMemoryChangedAndTheOldFile();
+    void incompleteDateGivenIsRefusedByAddAndChange();
 };
 
 void RecordsTest::firstRecordOfAnEmptyCatalog() {
@@ -635,6 +637,55 @@ void RecordsTest::failedRewriteKeepsMemoryChangedAndTheOldFile() {
     testsupport::clickButton(w.btAdd);
     QCOMPARE(h.baseText().size(), std::size_t(2 * 167));
     QCOMPARE(h.messages.texts.size(), 2);
+}
+
+// Enter in the date-given field adds without leaving it, and Change can be clicked with
+// the focus still there (as a screen reader's "press" does): both check the date first,
+// as leaving the field does. An emptied date is no date, and is stored as untouched.
+void RecordsTest::incompleteDateGivenIsRefusedByAddAndChange() {
+    const QString inputError =
+        QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
+    const std::string original = record(1, QStringLiteral("Первый"));
+    MainWindowHarness h(original);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    guitest::type(w.edName, QStringLiteral("Новый"));
+    w.edDatOut->setFocus();
+    QTRY_VERIFY(w.edDatOut->hasFocus());
+    w.edDatOut->home(false);
+    guitest::type(w.edDatOut, QStringLiteral("07"));
+    guitest::key(w.edDatOut, Qt::Key_Return);
+    QTRY_COMPARE(h.messages.texts, QStringList{inputError});
+    QCOMPARE(h.rowCount(), 3);
+    QCOMPARE(h.baseText(), original);
+    // Where the focus goes back once the box is gone.
+    QCOMPARE(w.focusWidget(), w.edDatOut);
+
+    // Emptied, the date may be given: Enter adds the film with no date given.
+    QVERIFY(guitest::showActive(&w));
+    guitest::key(w.edDatOut, Qt::Key_Backspace);
+    guitest::key(w.edDatOut, Qt::Key_Backspace);
+    guitest::key(w.edDatOut, Qt::Key_Return);
+    QCOMPARE(h.rowCount(), 4);
+    QCOMPARE(h.baseText().substr(167),
+             fileLine({"2", QStringLiteral("Новый"), "1", {}, platform::todayDateText(), {}, {},
+                       untouchedDate()}));
+    QCOMPARE(h.messages.texts.size(), 1);
+
+    // Change, with a year digit taken from the date given.
+    QVERIFY(guitest::showActive(&w));
+    h.clickFilmRow(1);
+    w.edDatOut->setFocus();
+    QTRY_VERIFY(w.edDatOut->hasFocus());
+    w.edDatOut->end(false);
+    guitest::key(w.edDatOut, Qt::Key_Backspace);
+    QVERIFY(w.btChange->isEnabled());
+    const std::string stored = h.baseText();
+    w.btChange->click();
+    QTRY_COMPARE(h.messages.texts.size(), 2);
+    QCOMPARE(h.messages.texts.back(), inputError);
+    QCOMPARE(h.baseText(), stored);
+    QCOMPARE(w.focusWidget(), w.edDatOut);
 }
 
 BRELVO_GUI_TEST_MAIN(RecordsTest)

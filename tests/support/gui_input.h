@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 namespace guitest {
 
@@ -82,6 +83,15 @@ inline void wheel(QWidget* widget, QPoint pos, int notches) {
     QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
+}
+
+// Lets happen whatever the program has left for the event loop to do at once: a timer of
+// no delay started now fires after every one started before it, and so does a box or a
+// click queued that way. What a test then finds has already happened, or never will.
+inline bool settle() {
+    auto fired = std::make_shared<bool>(false);
+    QTimer::singleShot(0, qApp, [fired] { *fired = true; });
+    return QTest::qWaitFor([fired] { return *fired; });
 }
 
 // Acts on every modal window that opens while it lives, as soon as the window is active,
