@@ -77,6 +77,7 @@ private slots:
     void deleteRules();
     void failedRewriteKeepsMemoryChangedAndTheOldFile();
     void incompleteDateGivenIsRefusedByAddAndChange();
+    void wheelOverAFieldWithoutTheFocusChangesNothing();
 };
 
 void RecordsTest::firstRecordOfAnEmptyCatalog() {
@@ -686,6 +687,37 @@ void RecordsTest::incompleteDateGivenIsRefusedByAddAndChange() {
     QCOMPARE(h.messages.texts.back(), inputError);
     QCOMPARE(h.baseText(), stored);
     QCOMPARE(w.focusWidget(), w.edDatOut);
+}
+
+// The wheel acts only on the control that has the focus: over another field it neither
+// changes it unseen (with a record selected Change would stay disabled) nor takes the
+// focus from the date given, whose check would then fire.
+void RecordsTest::wheelOverAFieldWithoutTheFocusChangesNothing() {
+    MainWindowHarness h(record(1, QStringLiteral("Первый"), QStringLiteral("Юрий Никулин")));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    h.clickFilmRow(1);
+    checkState(w, {1, false, true});
+    for (QWidget* focused : std::initializer_list<QWidget*>{w.edName, w.edDatOut}) {
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        if (focused == w.edDatOut) {
+            w.edDatOut->home(false);
+            guitest::type(w.edDatOut, QStringLiteral("1")); // a day alone: may not be left
+        }
+        for (int notches : {1, -1}) {
+            guitest::wheelAt(w.edRol, w.edRol->rect().center(), notches);
+            guitest::wheelAt(w.seKol, w.seKol->rect().center(), notches);
+            guitest::wheelAt(w.mmText->viewport(), w.mmText->viewport()->rect().center(),
+                             notches);
+        }
+        QVERIFY(guitest::settle());
+        QVERIFY(focused->hasFocus());
+        QCOMPARE(w.edRol->currentText(), QStringLiteral("Юрий Никулин"));
+        QCOMPARE(w.seKol->text(), QStringLiteral("2"));
+        QCOMPARE(h.messages.texts, QStringList());
+    }
+    QCOMPARE(w.btChange->isEnabled(), true); // the typed day, not the wheel
 }
 
 BRELVO_GUI_TEST_MAIN(RecordsTest)
