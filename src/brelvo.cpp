@@ -148,6 +148,10 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
     edRol->insertSorted(presetActors());
 
     setFixedSize(574, 270 + mmMenu->sizeHint().height());
+    controls::centreAtFirstShowing(this, [this] {
+        const QScreen* desktop = screen() ? screen() : QApplication::primaryScreen();
+        return desktop ? desktop->geometry() : QRect();
+    });
 }
 
 TfmCatalog::~TfmCatalog() {
@@ -274,16 +278,9 @@ void TfmCatalog::setUpKeyboard() {
     controls::setEnterClicksFocusedButton({btAdd, btChange, Button1, btDel});
 }
 
-void TfmCatalog::centreOnDesktop() {
-    if (const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen())
-        controls::centreWindow(this, screen->geometry());
-}
-
 bool TfmCatalog::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
-        // Only now does the window manager's frame have a size: centre the framed window.
-        centreOnDesktop();
         // Loading may show a message window: let the activation finish first.
         QMetaObject::invokeMethod(this, controls::guarded([this] { FormActivate(); }),
                                   Qt::QueuedConnection);
