@@ -21,6 +21,7 @@
 #include "catalog.h"
 #include "controls/application.h"
 #include "exportpage.h"
+#include "gui_input.h"
 #include "platform/files.h"
 #include "platform/regional.h"
 #include "tempdir.h"
@@ -336,8 +337,15 @@ private slots:
                 if (!dialog.isVisible())
                     break;
             }
-            // An accelerator presses its button a moment later, as a click the user sees.
-            closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, closes ? 2000 : 300);
+            // Alt with a letter presses its button a moment later, as a click the user sees:
+            // the button is down until then.
+            if (closes) {
+                closed = QTest::qWaitFor([&] { return !dialog.isVisible(); });
+            } else {
+                QVERIFY(guitest::settle());
+                closed = !dialog.isVisible() || dialog.Button1->isDown() ||
+                         dialog.Button2->isDown();
+            }
         });
         QCOMPARE(closed, closes);
         QCOMPARE(platform::fileExists(pagePath(dir)), exports);
@@ -547,7 +555,7 @@ private slots:
                     press(key);
                     QVERIFY2(about.isVisible(), qPrintable(key));
                 }
-                QTest::qWait(50);
+                QVERIFY(guitest::settle()); // nor a moment later
                 QVERIFY(about.isVisible());
                 press("Tab");
             }
