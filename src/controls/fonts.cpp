@@ -46,15 +46,15 @@ QFont face(const QString& systemFamily, const QString& bundledFamily, QFont::Sty
 } // namespace
 
 QFont formFont() {
-    QFont font = face(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QFont::SansSerif);
+    QFont font =
+        face(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QFont::SansSerif);
     font.setPixelSize(11);
     return font;
 }
 
 QFont titleFont(int pixelSize) {
-    QFont font = face(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                      QFont::Serif);
+    QFont font =
+        face(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QFont::Serif);
     font.setPixelSize(pixelSize);
     font.setBold(true);
     return font;

@@ -24,8 +24,8 @@ void Memo::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     constexpr Qt::KeyboardModifiers kDropped = Qt::ShiftModifier | Qt::ControlModifier;
     if (enter && (event->modifiers() & kDropped)) {
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~kDropped,
-                        event->text(), event->isAutoRepeat(), event->count());
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~kDropped, event->text(),
+                        event->isAutoRepeat(), event->count());
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
         return;

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <algorithm>
 #include <optional>
 
@@ -114,8 +114,8 @@ void SpinEdit::wheelEvent(QWheelEvent* event) {
     }
     QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(),
                       event->angleDelta(), event->buttons(),
-                      event->modifiers() & ~Qt::ControlModifier, event->phase(),
-                      event->inverted(), event->source());
+                      event->modifiers() & ~Qt::ControlModifier, event->phase(), event->inverted(),
+                      event->source());
     QAbstractSpinBox::wheelEvent(&plain);
     event->setAccepted(plain.isAccepted());
 }

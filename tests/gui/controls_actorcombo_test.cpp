@@ -125,11 +125,16 @@ private slots:
     void currentItemFollowsTheText_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("current"); // empty: no current item
-        QTest::newRow("a completion") << "вя" << "Вячеслав Тихонов";
-        QTest::newRow("another completion") << "ю" << "Юрий Никулин";
-        QTest::newRow("the whole item") << "евгений леонов" << "Евгений Леонов";
-        QTest::newRow("no item") << "ж" << "";
-        QTest::newRow("a completion, then no item") << "вяx" << "";
+        QTest::newRow("a completion") << "вя"
+                                      << "Вячеслав Тихонов";
+        QTest::newRow("another completion") << "ю"
+                                            << "Юрий Никулин";
+        QTest::newRow("the whole item") << "евгений леонов"
+                                        << "Евгений Леонов";
+        QTest::newRow("no item") << "ж"
+                                 << "";
+        QTest::newRow("a completion, then no item") << "вяx"
+                                                    << "";
     }
     void currentItemFollowsTheText() {
         QFETCH(QString, typed);

@@ -210,16 +210,15 @@ private slots:
         QTest::addColumn<int>("clicks");
         const Qt::KeyboardModifiers none = Qt::NoModifier;
         QTest::newRow("Enter") << Qt::Key_Return << none << 1;
-        QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                      << 1;
+        QTest::newRow("keypad Enter")
+            << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
         QTest::newRow("Space") << Qt::Key_Space << none << 1;
         QTest::newRow("Escape") << Qt::Key_Escape << none << 0;
-        QTest::newRow("Shift+Enter") << Qt::Key_Return
-                                     << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0;
-        QTest::newRow("Ctrl+Enter") << Qt::Key_Return
-                                    << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
-        QTest::newRow("Alt+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::AltModifier)
-                                   << 0;
+        QTest::newRow("Shift+Enter")
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0;
+        QTest::newRow("Ctrl+Enter")
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+        QTest::newRow("Alt+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
         QTest::newRow("Ctrl+keypad Enter")
             << Qt::Key_Enter << (Qt::KeypadModifier | Qt::ControlModifier) << 0;
     }

@@ -84,12 +84,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("text");
-        QTest::newRow("untouched") << "" << "" << "__.__.__" << "  .  .  ";
-        QTest::newRow("a day typed") << "" << "7" << "7_.__.__" << "7 .  .  ";
-        QTest::newRow("a full date typed") << "" << "010304" << "01.03.04" << "01.03.04";
-        QTest::newRow("stored with empty positions") << " 1. 2.03" << "" << "_1._2.03"
+        QTest::newRow("untouched") << ""
+                                   << ""
+                                   << "__.__.__"
+                                   << "  .  .  ";
+        QTest::newRow("a day typed") << ""
+                                     << "7"
+                                     << "7_.__.__"
+                                     << "7 .  .  ";
+        QTest::newRow("a full date typed") << ""
+                                           << "010304"
+                                           << "01.03.04"
+                                           << "01.03.04";
+        QTest::newRow("stored with empty positions") << " 1. 2.03"
+                                                     << ""
+                                                     << "_1._2.03"
                                                      << " 1. 2.03";
-        QTest::newRow("stored without a year") << "1.02." << "" << "_1.02.__" << " 1.02.  ";
+        QTest::newRow("stored without a year") << "1.02."
+                                               << ""
+                                               << "_1.02.__"
+                                               << " 1.02.  ";
     }
     void unfilledPositionsShowAsUnderscores() {
         QFETCH(QString, stored);
@@ -127,11 +141,16 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("a day typed") << "" << "7" << false;
-        QTest::newRow("one year digit typed") << "" << "01030" << false;
-        QTest::newRow("a full date typed") << "" << "010304" << true;
-        QTest::newRow("nothing typed") << "" << "" << true;
-        QTest::newRow("a stored date without a year, unchanged") << "1.02." << "" << true;
+        QTest::newRow("a day typed") << ""
+                                     << "7" << false;
+        QTest::newRow("one year digit typed") << ""
+                                              << "01030" << false;
+        QTest::newRow("a full date typed") << ""
+                                           << "010304" << true;
+        QTest::newRow("nothing typed") << ""
+                                       << "" << true;
+        QTest::newRow("a stored date without a year, unchanged") << "1.02."
+                                                                 << "" << true;
     }
     void validateEditChecksAsLeavingDoes() {
         QFETCH(QString, stored);

@@ -343,8 +343,8 @@ private slots:
                 closed = QTest::qWaitFor([&] { return !dialog.isVisible(); });
             } else {
                 QVERIFY(guitest::settle());
-                closed = !dialog.isVisible() || dialog.Button1->isDown() ||
-                         dialog.Button2->isDown();
+                closed =
+                    !dialog.isVisible() || dialog.Button1->isDown() || dialog.Button2->isDown();
             }
         });
         QCOMPARE(closed, closes);

@@ -668,9 +668,14 @@ void RecordsTest::incompleteDateGivenIsRefusedByAddAndChange() {
     guitest::key(w.edDatOut, Qt::Key_Backspace);
     guitest::key(w.edDatOut, Qt::Key_Return);
     QCOMPARE(h.rowCount(), 4);
-    QCOMPARE(h.baseText().substr(167),
-             fileLine({"2", QStringLiteral("Новый"), "1", {}, platform::todayDateText(), {}, {},
-                       untouchedDate()}));
+    QCOMPARE(h.baseText().substr(167), fileLine({"2",
+                                                 QStringLiteral("Новый"),
+                                                 "1",
+                                                 {},
+                                                 platform::todayDateText(),
+                                                 {},
+                                                 {},
+                                                 untouchedDate()}));
     QCOMPARE(h.messages.texts.size(), 1);
 
     // Change, with a year digit taken from the date given.
@@ -708,8 +713,7 @@ void RecordsTest::wheelOverAFieldWithoutTheFocusChangesNothing() {
         for (int notches : {1, -1}) {
             guitest::wheelAt(w.edRol, w.edRol->rect().center(), notches);
             guitest::wheelAt(w.seKol, w.seKol->rect().center(), notches);
-            guitest::wheelAt(w.mmText->viewport(), w.mmText->viewport()->rect().center(),
-                             notches);
+            guitest::wheelAt(w.mmText->viewport(), w.mmText->viewport()->rect().center(), notches);
         }
         QVERIFY(guitest::settle());
         QVERIFY(focused->hasFocus());

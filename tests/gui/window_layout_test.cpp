@@ -25,8 +25,13 @@ using testsupport::MainWindowHarness;
 namespace {
 
 std::string recordNumbered(const QString& num, const QString& name) {
-    return testsupport::catalogLineOf({num, name, QStringLiteral("1"), {},
-                                       QStringLiteral("01.02.2003"), {}, {},
+    return testsupport::catalogLineOf({num,
+                                       name,
+                                       QStringLiteral("1"),
+                                       {},
+                                       QStringLiteral("01.02.2003"),
+                                       {},
+                                       {},
                                        QStringLiteral(".  .")});
 }
 
@@ -171,8 +176,8 @@ private slots:
         QCOMPARE(w.size(), QSize(574, 270 + w.mmMenu->height()));
         checkTextsWhole(w.Panel1);
         // The eight positions of the date given, in its 49 pixels.
-        w.edDatOut->setFromStored(QStringLiteral("00.00.00").replace(u'.',
-                                                                      platform::dateSeparator()));
+        w.edDatOut->setFromStored(
+            QStringLiteral("00.00.00").replace(u'.', platform::dateSeparator()));
         w.edDatOut->setFocus();
         w.edDatOut->setCursorPosition(8);
         w.edDatOut->repaint(); // the scrolling is worked out when painting
