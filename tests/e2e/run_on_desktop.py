@@ -4,7 +4,8 @@ Openbox and a session bus), and exits with the command's status:
     python3 run_on_desktop.py PROGRAM [ARGUMENT...]
 
 For widget tests that must also pass in a real X server: without a window manager there,
-a window shown after another one is never made active. The caller's locale is kept.
+a window shown after another one is never made active. The caller's locale and
+sanitizer options are kept.
 """
 
 import os
@@ -14,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e_support import WAIT, Desktop  # noqa: E402
+from e2e_support import ASAN_SUPPRESSIONS, WAIT, Desktop  # noqa: E402
 
 
 def main():
@@ -32,6 +33,10 @@ def main():
         for name in ("LANG", "LC_ALL"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        # For a sanitizer build: the reports from system libraries that the end-to-end
+        # tests suppress for the program, too.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                     f"suppressions={ASAN_SUPPRESSIONS}"]))
         try:
             return subprocess.run(sys.argv[1:], env=env, stdin=subprocess.DEVNULL,
                                   timeout=4 * WAIT).returncode
