@@ -4,7 +4,7 @@
 #
 #   ./build.sh run     build and start the program (in your desktop session)
 #   ./build.sh test    build and run all tests through CTest; also installs what the
-#                      tests need and enables two locales in /etc/locale.gen
+#                      tests need and enables their locales in /etc/locale.gen
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -33,11 +33,12 @@ install_packages() {
     fi
 }
 
-# The tests run under Russian and American locales: enables them in /etc/locale.gen and
+# The tests run under Russian and American locales, and under some whose short dates do
+# not fit the catalog's date field as they stand: enables them in /etc/locale.gen and
 # generates them, when they are missing.
 generate_test_locales() {
     local need_gen=0
-    for loc in ru_RU.UTF-8 en_US.UTF-8; do
+    for loc in ru_RU.UTF-8 en_US.UTF-8 hu_HU.UTF-8 bg_BG.UTF-8 ko_KR.UTF-8 ar_EG.UTF-8; do
         if ! locale -a 2>/dev/null | grep -qi "^${loc%%.*}\.utf-\?8$"; then
             sudo_if_needed sed -i "s/^# *\(${loc} UTF-8\)/\1/" /etc/locale.gen
             need_gen=1

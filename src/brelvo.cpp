@@ -12,9 +12,11 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 #include "About.h"
 #include "Export.h"
@@ -25,6 +27,7 @@
 #include "controls/keyhooks.h"
 #include "controls/maskdateedit.h"
 #include "controls/memo.h"
+#include "controls/oneline.h"
 #include "controls/spinedit.h"
 #include "controls/textfit.h"
 #include "platform/regional.h"
@@ -44,18 +47,6 @@ public:
             return 40;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
-};
-
-// What each entry field is called in messages, and the width of its column in the file.
-struct FieldInfo {
-    int column;
-    const char* title;
-};
-constexpr FieldInfo kFieldTitles[] = {
-    {catalog::colName, "Название фильма"}, {catalog::colKol, "Количество дисков"},
-    {catalog::colRol, "В главной роли"},   {catalog::colDate, "Последнее изменение"},
-    {catalog::colText, "Примечание"},      {catalog::colOut, "Отдал (кому)"},
-    {catalog::colDatOut, "Дата"},
 };
 
 QLabel* makeLabel(QWidget* parent, const char* text, int left, int top) {
@@ -233,6 +224,9 @@ void TfmCatalog::createControls() {
         field->setAccessibleName(label->text());
     }
 
+    for (QLineEdit* field : {edName, edRol->lineEdit(), edOut})
+        controls::keepOnOneLine(field);
+
     QWidget* tabOrder[] = {edName,   edRol, mmText,   edDate,  seKol,  edOut,
                            edDatOut, btAdd, btChange, Button1, sgTabl, btDel};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
@@ -325,30 +319,40 @@ void TfmCatalog::FormActivate() {
     if (!platform::fileExists(catalog.BasePath)) {
         controls::showMessage(
             QStringLiteral("Нет файла базы \"base.txt\" в папке программы. Список пуст."));
-        catalog.createEmptyFile();
-        return;
+        // Another copy of the program, started at the same time, may have made the file
+        // and stored records in it while the message was open: then it is read, not
+        // replaced by an empty one.
+        if (catalog.createEmptyFile())
+            return;
     }
 
-    // New actors go into the combo box in one sorted batch, also those read before a
-    // failure.
-    QStringList newActors;
-    catalog.onActorAdded = [&newActors](const std::string& actor) {
-        newActors.append(fromCp1251(actor));
-    };
-    try {
-        catalog.loadRecords();
-    } catch (...) {
+    // The actors new to the list go into the combo box in one sorted batch, also those read
+    // before a failure, and only once the window has shown the catalog: sorting thousands of
+    // names need not hold up its first sight. The actor rule itself has them at once.
+    std::vector<const std::string*> newActors;
+    catalog.onActorAdded = [&newActors](const std::string& actor) { newActors.push_back(&actor); };
+    const auto showNewActors = qScopeGuard([&] {
         catalog.onActorAdded = nullptr;
-        edRol->insertSorted(newActors);
-        throw;
-    }
-    catalog.onActorAdded = nullptr;
-    edRol->insertSorted(newActors);
+        if (newActors.empty())
+            return;
+        QTimer::singleShot(0, this, [this, actors = std::move(newActors)] {
+            QStringList names;
+            names.reserve(qsizetype(actors.size()));
+            for (const std::string* actor : actors)
+                names.append(fromCp1251(*actor));
+            edRol->insertSorted(names);
+        });
+    });
+    catalog.loadRecords();
 }
 
 // --- Adding and clearing ---------------------------------------------------------------
 
 QString TfmCatalog::noteFromMemo() const {
+    // A note shown by a selection and left as it was goes back exactly as it came: built
+    // from the display lines it would gain a space at every place where it wraps.
+    if (mmText->toPlainText() == shownNote_)
+        return shownNote_;
     // Each display line and one space; an empty last line (Enter after the text) adds
     // nothing, so a note never holds a line break.
     QStringList lines = mmText->displayLines();
@@ -361,42 +365,68 @@ QString TfmCatalog::noteFromMemo() const {
 }
 
 bool TfmCatalog::recordFromFields(int r, Record& record) {
-    const QString note = noteFromMemo();
     const QString texts[catalog::kColumnCount] = {
         QString::number(r), edName->text(), seKol->text(), edRol->currentText(),
-        edDate->text(),     note,           edOut->text(), edDatOut->maskedText()};
+        edDate->text(),     noteFromMemo(), edOut->text(), edDatOut->maskedText()};
 
     QStringList problems;
-    if (r > catalog::kMaxRecords)
-        problems << QStringLiteral("в каталоге может быть не более %1 записей")
-                        .arg(catalog::kMaxRecords);
-    for (const FieldInfo& field : kFieldTitles) {
+    bool foreign[catalog::kColumnCount] = {};
+    for (int c = 0; c < catalog::kColumnCount; ++c) {
         bool encodable = true;
-        record[field.column] = toCp1251(texts[field.column], &encodable);
-        const QString title = QString::fromUtf8(field.title);
+        record[c] = toCp1251(texts[c], &encodable);
+        foreign[c] = !encodable;
         if (!encodable)
-            problems << QStringLiteral("«%1»: есть символы, которых нет в кодировке "
+            problems << QStringLiteral("в поле «%1» есть символы, которых нет в кодировке "
                                        "Windows-1251")
-                            .arg(title);
-        else if (record[field.column].size() >
-                 static_cast<std::size_t>(catalog::kFieldWidths[field.column]))
-            problems << QStringLiteral("«%1»: не более %2 символов")
-                            .arg(title)
-                            .arg(catalog::kFieldWidths[field.column]);
+                            .arg(QString::fromUtf8(catalog::kColumnTitles[c]));
     }
-    record.Num = toCp1251(texts[catalog::colNum]);
+    for (const catalog::FieldProblem& p : catalog::unwritableFields(record)) {
+        const QString title = QString::fromUtf8(catalog::kColumnTitles[p.column]);
+        if (foreign[p.column])
+            continue; // one complaint a field is enough
+        if (p.column == catalog::colNum)
+            problems << QStringLiteral("в каталоге может быть не более %1 записей")
+                            .arg(catalog::kMaxRecords);
+        else if (p.fault == catalog::FieldFault::TooWide)
+            problems << QStringLiteral("в поле «%1» не более %2 символов")
+                            .arg(title)
+                            .arg(catalog::kFieldWidths[p.column]);
+        else
+            problems << QStringLiteral("в поле «%1» есть перевод строки").arg(title);
+    }
     if (problems.isEmpty())
         return true;
-    controls::showMessage(QStringLiteral("Запись не сохранена. ") +
-                          problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
+    QString text = problems.join(QStringLiteral("; "));
+    text[0] = text[0].toUpper();
+    controls::showMessage(QStringLiteral("Запись не сохранена. ") + text + QLatin1Char('.'));
     return false;
 }
 
 bool TfmCatalog::catalogMayBeRewritten() {
-    if (catalog.complete())
+    const std::string why = catalog.whyNotWritable();
+    if (why.empty())
         return true;
-    controls::showMessage(QString::fromUtf8(catalog::kIncompleteCatalogMessage));
+    controls::showMessage(QString::fromStdString(why));
     return false;
+}
+
+bool TfmCatalog::rewriteCatalog() {
+    try {
+        catalog.rewrite(catalog.records.recordCount());
+        return true;
+    } catch (const platform::FileChanged&) {
+        // Another program replaced the file between the check before the change and now:
+        // the change stays in memory, the file as the other program left it.
+        controls::showMessage(QString::fromUtf8(catalog::kChangedCatalogMessage));
+        return false;
+    }
+}
+
+void TfmCatalog::fieldsLeaveTheRecord() {
+    // The fields no longer show the current row's record, so nothing typed from now on may
+    // be stored into it: Change waits for the next selection.
+    catalog.EditMode = 0;
+    btChange->setEnabled(false);
 }
 
 void TfmCatalog::offerActor(const QString& actor) {
@@ -419,8 +449,10 @@ void TfmCatalog::btAddClick() {
 
     const QString actor = edRol->currentText();
     catalog.records.append(std::move(record));
+    fieldsLeaveTheRecord();
     offerActor(actor);
-    catalog.rewrite(catalog.records.recordCount());
+    if (!rewriteCatalog())
+        return;
 
     edName->clear();
     seKol->setText(QStringLiteral("1"));
@@ -453,12 +485,13 @@ void TfmCatalog::sgTablClick() {
     catalog.EditMode = 1;
     btChange->setEnabled(false);
     btDel->setEnabled(true);
-    const Record& record = catalog.records.row(sgTabl->currentRow());
+    const catalog::RecordView record = catalog.records.row(sgTabl->currentRow());
     edName->setText(fromCp1251(record.Name));
     seKol->setText(fromCp1251(record.Kol));
     edRol->setEditText(fromCp1251(record.Rol));
     edDate->setText(fromCp1251(record.Date));
-    mmText->setPlainText(fromCp1251(record.Text));
+    shownNote_ = fromCp1251(record.Text);
+    mmText->setPlainText(shownNote_);
     edOut->setText(fromCp1251(record.Out));
     edDatOut->setFromStored(fromCp1251(record.DatOut));
     // A long name shows from its start, as it reads.
@@ -496,8 +529,7 @@ void TfmCatalog::btChangeClick() {
     const int r = sgTabl->currentRow();
     if (r == catalog.records.entryRow()) {
         // The entry row holds no record: storing into it would lose the text at the next
-        // loading, so the fields become a new record instead.
-        btChange->setEnabled(false);
+        // loading, so the fields become a new record instead (which then ends the edit).
         btAddClick();
         return;
     }
@@ -506,7 +538,7 @@ void TfmCatalog::btChangeClick() {
         return;
     btChange->setEnabled(false);
     catalog.records.replace(r, std::move(record));
-    catalog.rewrite(catalog.records.recordCount());
+    rewriteCatalog();
 }
 
 // --- Deleting --------------------------------------------------------------------------
@@ -530,7 +562,12 @@ void TfmCatalog::btDelClick() {
         }
         catalog.records.remove(s);
         sgTabl->setCurrentRow(std::min(s, catalog.records.entryRow()));
-        catalog.rewrite(catalog.records.recordCount());
+        // Before the rewrite, which may fail: the fields still show the deleted record.
+        fieldsLeaveTheRecord();
+        if (!rewriteCatalog())
+            return;
+    } else {
+        fieldsLeaveTheRecord();
     }
     edName->clear();
     edDate->setText(platform::todayDateText());

@@ -104,12 +104,20 @@ private:
     // false when some value cannot be stored in the catalog file.
     bool recordFromFields(int r, catalog::Record& record);
     QString noteFromMemo() const;
-    // Refuses a rewrite that would destroy records never read (after a failed loading).
+    // Refuses, with a message, a rewrite that would destroy records never read (after a
+    // failed loading) or another program's change of the file.
     bool catalogMayBeRewritten();
+    // The catalog rewrite of a record operation; false (after its message) when another
+    // program changed the file meanwhile.
+    bool rewriteCatalog();
+    // After Add and Delete, which reset the fields: Change is off until the next selection.
+    void fieldsLeaveTheRecord();
     void offerActor(const QString& actor);
 
     std::string folder_;
     bool activated_ = false;
+    // The note as the last selection put it into the memo.
+    QString shownNote_;
     CatalogModel* filmList_ = nullptr;
     CatalogModel* recordTable_ = nullptr;
     CatalogModel::Observers views_;

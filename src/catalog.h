@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -29,34 +31,78 @@ inline constexpr int kMaxRecords = 9999;
 
 inline constexpr char kCatalogFileName[] = "base.txt";
 
+struct RecordView;
+
 struct Record {
     std::string Num, Name, Kol, Rol, Date, Text, Out, DatOut;
+
+    Record() = default;
+    Record(std::string num, std::string name = {}, std::string kol = {}, std::string rol = {},
+           std::string date = {}, std::string text = {}, std::string out = {},
+           std::string datOut = {});
+    Record(const RecordView& view);
 
     std::string& operator[](int column);
     const std::string& operator[](int column) const;
     bool operator==(const Record&) const = default;
 };
 
+// A record as the store holds it: its eight fields as views of the store's own bytes,
+// valid until the store next changes. A Record can be read as one anywhere.
+struct RecordView {
+    std::string_view Num, Name, Kol, Rol, Date, Text, Out, DatOut;
+
+    RecordView() = default;
+    RecordView(const Record& record);
+
+    std::string_view& operator[](int column);
+    std::string_view operator[](int column) const;
+    bool operator==(const RecordView&) const = default;
+};
+
+// A record and a view are equal when their fields are (each converts to the other, so the
+// comparison is spelt out).
+bool operator==(const RecordView& view, const Record& record);
+bool operator==(const Record& record, const RecordView& view);
+
 // --- The catalog line -------------------------------------------------------------------
 
 // Removes every leading and trailing byte 0..32. Byte 160 and all others stay.
 std::string_view trimControls(std::string_view text);
-// True when the line holds nothing but bytes 0..32: such a line carries no record.
-bool isBlankLine(std::string_view line);
 // The eight fields at their fixed positions, each trimmed. Positions a short line does not
 // reach count as spaces; characters after position 165 are ignored.
 Record readCatalogLine(std::string_view line);
-// Columns of the record whose values do not fit their widths, in column order.
-std::vector<int> fieldsTooWide(const Record& record);
+// What keeps a field from its place in a catalog line.
+enum class FieldFault {
+    TooWide,   // more characters than the field's width
+    LineBreak, // a CR or LF, or a byte 26 where it would start the line: the line would
+               // read back as several, or end the catalog
+};
+struct FieldProblem {
+    int column;
+    FieldFault fault;
+    bool operator==(const FieldProblem&) const = default;
+};
+// The fields of the record that cannot be written as they are, in column order. Every
+// writer of catalog lines refuses a record with any, so that each line it writes is
+// exactly 165 characters and CR LF.
+std::vector<FieldProblem> unwritableFields(const RecordView& record);
+// Appends the record's line and CR LF to out; false, with out as it was, when a field
+// cannot be written as it is (what unwritableFields() names).
+bool appendCatalogLine(const RecordView& record, std::string& out);
 // The 165 characters of the record's line, each field right-aligned in its width, without
-// the line break. Refuses (throws RecordTooWide) a record that does not fit rather than cut it.
-std::string catalogLine(const Record& record);
+// the line break. Refuses (throws RecordNotWritable) a record that cannot be written as it
+// is rather than cut or change it.
+std::string catalogLine(const RecordView& record);
 
-class RecordTooWide : public platform::Exception {
+// What each column is called where the user types it (UTF-8).
+extern const char* const kColumnTitles[kColumnCount];
+
+class RecordNotWritable : public platform::Exception {
 public:
-    RecordTooWide(int row, std::vector<int> columns);
+    RecordNotWritable(int row, std::vector<FieldProblem> problems);
     int row;
-    std::vector<int> columns;
+    std::vector<FieldProblem> problems;
 };
 
 // --- The store --------------------------------------------------------------------------
@@ -79,6 +125,11 @@ public:
 // records: row 0 holds no record (the film list shows its header there), rows 1..N the
 // records in file order, row N + 1 the empty entry row. The film list's cells are derived
 // from the records: one space followed by Num, and by Name.
+//
+// A catalog file is taken whole: the store keeps its bytes, and each loaded record is the
+// places of its fields in them. Records stored since (Add, Change) are kept beside them.
+// So loading a large catalog makes no string per field, and nothing is converted until a
+// view or an edit asks for it.
 class RecordStore {
 public:
     RecordStore();
@@ -88,7 +139,10 @@ public:
     int entryRow() const { return rowCount() - 1; }
 
     // Reading a record of row r (0..rowCount()-1); row 0 and the entry row read empty.
-    const Record& row(int r) const;
+    RecordView row(int r) const;
+    // Appends row r's catalog line and CR LF to out; false, with out as it was, when the
+    // record cannot be written as it is (appendCatalogLine()).
+    bool appendLine(int r, std::string& out) const;
     // The film list's cell: the header in row 0, " " + Num / " " + Name in record rows,
     // nothing in the entry row.
     std::string filmCell(int r, int column) const;
@@ -96,22 +150,42 @@ public:
 
     // Stores the record in the entry row and grows the tables by a new empty entry row.
     void append(Record record);
-    // Makes room for this many records in all, so that appending them moves nothing.
-    void reserve(int records) { rows_.reserve(static_cast<std::size_t>(records) + 2); }
+    // Appends a record for each line of a catalog file's text (read by the rules of the
+    // file layer) whose field positions are not blank, each field trimmed, and calls
+    // added(record) for each. The store keeps the text.
+    void appendFileText(std::string text, const std::function<void(const RecordView&)>& added = {});
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
     // of their new rows.
     void remove(int r);
-    // The number of the last record after remove(r) renumbered the rows below: callers
-    // check it fits before removing.
-    static int numberAfterRemove(int rowCount) { return rowCount - 3; }
 
     void setObserver(StoreObserver* observer) { observer_ = observer; }
     StoreObserver* observer() const { return observer_; }
 
 private:
-    std::vector<Record> rows_;
+    // Where a row's record is: in a loaded text (each field after Num at an offset from
+    // the line's start), or among the records stored since loading.
+    struct Row {
+        std::uint32_t text = 0;   // which of texts_
+        std::int32_t stored = -1; // the index in stored_, or -1 for a loaded record
+        std::size_t line = 0;     // loaded: where the line starts in its text
+        std::array<std::uint8_t, kColumnCount - 1> start{}, length{};
+        // A loaded record's number, here rather than in the text so that renumbering it
+        // never touches the text (a short line may not reach four characters).
+        std::array<char, 4> num{};
+        std::uint8_t numLength = 0;
+        // A loaded line whose first 165 characters are its written form (the number
+        // aside): a rewrite copies them instead of writing the fields again.
+        bool writtenAsItStands = false;
+    };
+    void store(Row& row, Record record);
+    void release(Row& row);
+
+    std::vector<Row> rows_;
+    std::vector<std::string> texts_; // the texts records were loaded from
+    std::vector<Record> stored_;
+    std::vector<std::int32_t> freeStored_; // places in stored_ that no row uses
     std::string header_[2];
     StoreObserver* observer_ = nullptr;
 };
@@ -124,12 +198,20 @@ private:
 class ActorList {
 public:
     // True when v was added (the caller then shows it at its sorted place).
-    bool offer(const std::string& v);
-    bool contains(const std::string& v) const { return items_.count(v) != 0; }
+    bool offer(std::string_view v) { return add(v) != nullptr; }
+    // The same, giving the item added, or nothing.
+    const std::string* add(std::string_view v);
+    bool contains(std::string_view v) const { return items_.find(v) != items_.end(); }
     std::size_t size() const { return items_.size(); }
 
 private:
-    std::unordered_set<std::string> items_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const noexcept {
+            return std::hash<std::string_view>{}(v);
+        }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> items_;
 };
 
 // --- The catalog with its file and the shared state -------------------------------------
@@ -152,20 +234,35 @@ public:
     // read so far stay, each in a complete row, and the error propagates; the catalog is
     // then incomplete and refuses every later rewrite.
     void loadRecords();
-    // Creates the empty catalog file (no file existed).
-    void createEmptyFile();
-    // False after a loading that failed part-way: a rewrite would destroy the records that
-    // were never read.
-    bool complete() const { return complete_; }
-    // Replaces the catalog file by the records of rows 1..n. Refuses a record that does
-    // not fit its line and an incomplete catalog, before touching the file.
+    // Creates the empty catalog file, as no file existed. False when a file has appeared
+    // there meanwhile (another copy of the program made it): it is left alone, for
+    // loadRecords() to read.
+    bool createEmptyFile();
+    // False after a loading that failed: the records in memory are not the whole catalog.
+    bool complete() const { return loaded_ == Loaded::Whole; }
+
+    // Why the catalog file may not be rewritten from memory now (UTF-8, for the user), or
+    // nothing when it may: a loading that failed would destroy the records never read, and
+    // a file that another program changed since this one read or wrote it would lose that
+    // change.
+    std::string whyNotWritable() const;
+    // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
+    // file, a record that cannot be written (RecordNotWritable), a catalog that was not
+    // read whole (platform::Exception), and a file that another program changed since this
+    // one last read or wrote it (platform::FileChanged).
     void rewrite(int n);
 
 private:
-    bool complete_ = true;
+    enum class Loaded { Whole, NotOpened, Partly };
+    Loaded loaded_ = Loaded::Whole;
+    // The version of the file last read or written; a rewrite replaces only that one.
+    std::optional<platform::FileStamp> known_;
 };
 
-// The message of the refused rewrite after an incomplete loading (UTF-8).
+// The messages of a refused rewrite (UTF-8): after a loading that failed part-way, after
+// one that could not open the file at all, and when another program changed the file.
 extern const char kIncompleteCatalogMessage[];
+extern const char kUnreadCatalogMessage[];
+extern const char kChangedCatalogMessage[];
 
 } // namespace catalog

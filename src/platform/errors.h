@@ -25,9 +25,12 @@ public:
 // The message text for an I/O error code, without a trailing period.
 std::string ioErrorText(int code);
 
-// The Windows-numbered code for the errno of a failed call. ENOENT gives 2; callers that
-// know the folder itself is missing pass missingFolder so that it gives 3.
-int ioCodeFromErrno(int err, bool missingFolder = false);
+// A file that was to be replaced is no longer the version this program read or wrote:
+// another program changed it meanwhile, and replacing it would destroy that change.
+class FileChanged : public Exception {
+public:
+    FileChanged() : Exception("the file was changed by another program") {}
+};
 
 // The code for "another program holds the file" (a sharing violation on Windows).
 inline constexpr int kSharingViolation = 32;

@@ -9,24 +9,19 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 // Writes go out in larger pieces: a full catalog then takes two system calls, not dozens.
 constexpr std::size_t kWriteChunk = 1024 * 1024;
-constexpr char kEndOfText = 26; // Ctrl+Z at the start of a line ends the text
 constexpr int kFileNotOpen = 103;
 } // namespace
 
 std::string executableFolder() {
-    const std::string exe = os::executablePath();
-    const auto slash = exe.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    return os::folderOf(os::executablePath());
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    return os::joinPath(folder, name);
 }
 
 bool fileExists(const std::string& path) {
-    return os::isRegularFile(path);
+    return os::existsAsFile(path);
 }
 
 TextFile::TextFile() = default;
@@ -38,6 +33,7 @@ TextFile::~TextFile() {
 void TextFile::assign(std::string path) {
     abandon();
     path_ = std::move(path);
+    stamp_.reset();
 }
 
 bool TextFile::isOpen() const {
@@ -47,84 +43,46 @@ bool TextFile::isOpen() const {
 void TextFile::reset() {
     abandon();
     reader_ = os::openForReading(path_);
+    stamp_ = os::stamp(*reader_);
 }
 
-void TextFile::rewrite() {
+void TextFile::rewrite(const std::optional<FileStamp>& expected) {
     abandon();
-    writer_ = os::beginReplace(path_);
+    writer_ = os::beginReplace(path_, expected);
     buffer_.reserve(kWriteChunk + kChunk);
 }
 
-bool TextFile::fillBuffer() {
-    if (bufferPos_ > 0) {
-        buffer_.erase(0, bufferPos_);
-        bufferPos_ = 0;
-    }
-    const std::size_t old = buffer_.size();
-    buffer_.resize(old + kChunk);
-    std::size_t n = 0;
-    try {
-        n = os::read(*reader_, buffer_.data() + old, kChunk);
-    } catch (...) {
-        buffer_.resize(old);
-        abandon();
-        throw;
-    }
-    buffer_.resize(old + n);
-    if (n == 0)
-        atEnd_ = true;
-    return n > 0;
+bool TextFile::createNew() {
+    abandon();
+    const auto created = os::createNew(path_);
+    if (created)
+        stamp_ = created;
+    return created.has_value();
 }
 
-bool TextFile::eof() {
+void TextFile::readAll(std::string& text) {
     if (!reader_)
         throw EInOutError(kFileNotOpen);
-    if (bufferPos_ >= buffer_.size() && (atEnd_ || !fillBuffer()))
-        return true;
-    return buffer_[bufferPos_] == kEndOfText;
-}
-
-std::string TextFile::readLine() {
-    std::string line;
-    readLine(line);
-    return line;
-}
-
-std::uint64_t TextFile::fileSize() const {
-    if (!reader_)
-        throw EInOutError(kFileNotOpen);
-    return os::fileSize(*reader_);
-}
-
-void TextFile::readLine(std::string& line) {
-    if (!reader_)
-        throw EInOutError(kFileNotOpen);
-    std::size_t searchFrom = bufferPos_;
+    // Room for the size the file had when it was opened, so that the text is not moved
+    // while it grows.
+    std::size_t filled = text.size();
+    text.reserve(filled + static_cast<std::size_t>(os::stamp(*reader_).size) + kChunk);
     for (;;) {
-        const char* start = buffer_.data() + searchFrom;
-        const void* nl = std::memchr(start, '\n', buffer_.size() - searchFrom);
-        if (nl) {
-            const std::size_t end = static_cast<const char*>(nl) - buffer_.data();
-            std::size_t textEnd = end;
-            if (textEnd > bufferPos_ && buffer_[textEnd - 1] == '\r')
-                --textEnd;
-            line.assign(buffer_, bufferPos_, textEnd - bufferPos_);
-            bufferPos_ = end + 1;
-            return;
+        // In pieces: a failure part-way leaves everything read before it.
+        text.resize(filled + kChunk);
+        std::size_t n = 0;
+        try {
+            n = os::read(*reader_, text.data() + filled, kChunk);
+        } catch (...) {
+            text.resize(filled);
+            abandon();
+            throw;
         }
-        const std::size_t scanned = buffer_.size() - bufferPos_;
-        if (atEnd_ || !fillBuffer()) {
-            if (bufferPos_ >= buffer_.size()) {
-                abandon();
-                throw EInOutError(100);
-            }
-            // The last line of a file without a final line break.
-            line.assign(buffer_, bufferPos_);
-            bufferPos_ = buffer_.size();
-            return;
-        }
-        searchFrom = bufferPos_ + scanned; // fillBuffer moved the unread text to the front
+        filled += n;
+        if (n == 0)
+            break;
     }
+    text.resize(filled);
 }
 
 void TextFile::flushBuffer() {
@@ -142,6 +100,16 @@ void TextFile::flushBuffer() {
 void TextFile::write(std::string_view text) {
     if (!writer_)
         throw EInOutError(kFileNotOpen);
+    if (buffer_.empty() && text.size() >= kWriteChunk) {
+        // A whole text at once goes out as it is, without a copy through the buffer.
+        try {
+            os::writeAll(*writer_, text.data(), text.size());
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        return;
+    }
     buffer_.append(text);
     if (buffer_.size() >= kWriteChunk)
         flushBuffer();
@@ -161,7 +129,7 @@ void TextFile::close() {
         flushBuffer();
         auto writer = std::move(writer_);
         abandon();
-        os::commitReplace(std::move(writer));
+        stamp_ = os::commitReplace(std::move(writer));
     } else {
         throw EInOutError(kFileNotOpen);
     }
@@ -171,8 +139,11 @@ void TextFile::abandon() noexcept {
     reader_.reset();
     writer_.reset();
     buffer_.clear();
-    bufferPos_ = 0;
-    atEnd_ = false;
+}
+
+std::size_t wholeLinesLength(std::string_view content) {
+    const std::size_t lastBreak = content.find_last_of("\r\n");
+    return lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
 }
 
 } // namespace platform

@@ -4,7 +4,9 @@
 // EInOutError on failure, so a caller never goes on after a failed step.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +18,15 @@ namespace platform {
 // The folder that holds the running executable, without a trailing separator.
 std::string executableFolder();
 
-// folder + separator + name.
+// folder + the system's separator + name.
 std::string joinPath(const std::string& folder, const std::string& name);
 
-// True when path names an existing regular file (a folder of that name is no file).
-// Reports nothing on failure: anything unreadable simply does not exist.
+// True when something other than a folder exists at path (a folder of that name is no
+// file; a pipe or a device is one, which reading then refuses). Reports nothing on
+// failure: anything unreadable simply does not exist.
 bool fileExists(const std::string& path);
+
+using os::FileStamp;
 
 // A text file bound to one path. Open for reading with reset(), or for writing with
 // rewrite(); close() ends either. Between operations it is closed, so other programs may
@@ -45,25 +50,24 @@ public:
     const std::string& path() const { return path_; }
     bool isOpen() const;
 
-    // Opens the file for reading. Fails with 2 (missing), 5 (no access) or 32 (another
-    // program is writing it).
+    // Opens the file for reading. Fails with 2 (missing), 5 (no access, or not a regular
+    // file) or 32 (another program is writing it).
     void reset();
     // Opens the file for writing. Fails with 5 when the existing file is read-only (not
     // writable for this user, or without any write permission bit) or the folder cannot
-    // take a new file, and with 32 when another program holds the file.
-    void rewrite();
+    // take a new file, and with 32 when another program holds the file. When expected is
+    // given and the file on disk is another version, throws FileChanged and changes nothing.
+    void rewrite(const std::optional<FileStamp>& expected = std::nullopt);
+    // Creates the file empty, only when nothing exists at its path; false when something
+    // does (it is left alone).
+    bool createNew();
+    // The version of the file that this object last opened for reading, created or put in
+    // place by a completed write; nothing before that.
+    const std::optional<FileStamp>& stamp() const { return stamp_; }
 
-    // Reading: true at the physical end, or when the next line starts with byte 26
-    // (Ctrl+Z), which ends the text.
-    bool eof();
-    // Reading: the text up to the next LF; a CR right before the LF belongs to the line
-    // break. Lines of any length are returned whole. Fails with 100 at the end.
-    std::string readLine();
-    // The same into line, reusing its storage: loading a large catalog then allocates
-    // nothing per line.
-    void readLine(std::string& line);
-    // Reading: the file's size in bytes when it was opened, for sizing what is read into.
-    std::uint64_t fileSize() const;
+    // Reading: appends the whole file to text. When a read fails, text holds what was read
+    // before it and the failure propagates.
+    void readAll(std::string& text);
 
     // Writing.
     void write(std::string_view text);
@@ -77,14 +81,41 @@ public:
 
 private:
     void flushBuffer();
-    bool fillBuffer();
 
     std::string path_;
-    os::ReadFile reader_;
-    os::WriteFile writer_;
+    os::ReadHandlePtr reader_;
+    os::WriteHandlePtr writer_;
+    std::optional<FileStamp> stamp_;
     std::string buffer_;
-    std::size_t bufferPos_ = 0;
-    bool atEnd_ = false;
 };
+
+// The lines of a text file's content, by the rules of reading it: a line is the text up to
+// the next line break, which is CR LF, LF or a CR alone (files written on an old Mac); a
+// last line without a break counts too; a byte 26 (Ctrl+Z) at the start of a line ends the
+// text. Calls line(text of the line, its offset in content) for each, in order.
+template <class LineFn> void forEachLine(std::string_view content, LineFn&& line) {
+    constexpr char kEndOfText = 26;
+    const char* const begin = content.data();
+    const char* const end = begin + content.size();
+    const char* at = begin;
+    while (at < end && *at != kEndOfText) {
+        const auto left = static_cast<std::size_t>(end - at);
+        const char* lf = static_cast<const char*>(std::memchr(at, '\n', left));
+        const char* cr = static_cast<const char*>(
+            std::memchr(at, '\r', lf ? static_cast<std::size_t>(lf - at) : left));
+        const char* stop = cr ? cr : lf ? lf : end;
+        line(std::string_view(at, static_cast<std::size_t>(stop - at)),
+             static_cast<std::size_t>(at - begin));
+        if (stop == end)
+            break;
+        at = stop + 1;
+        if (*stop == '\r' && at < end && *at == '\n')
+            ++at;
+    }
+}
+
+// The length of the part of content that ends with its last line break: what is surely
+// whole when reading stopped early.
+std::size_t wholeLinesLength(std::string_view content);
 
 } // namespace platform

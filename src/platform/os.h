@@ -1,16 +1,28 @@
 #pragma once
 // The operating system's side of the file layer. Every system call of the core stands in
-// the one implementation file of this header (os_posix.cpp), so that a Windows one can
-// stand beside it. Each function throws EInOutError with a Windows-numbered code.
+// one implementation file of this header per system (os_posix.cpp, os_windows.cpp). Each
+// function throws EInOutError with a Windows-numbered code.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/errors.h"
 
 namespace platform::os {
+
+// What tells one version of a file on disk from another: which file it is (device and
+// file number; on Windows the volume serial number and the file index), its size and the
+// time of its last write. A rewrite by any program changes it.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // in the system's own units, only ever compared
+    bool operator==(const FileStamp&) const = default;
+};
 
 struct ReadHandle;
 struct WriteHandle;
@@ -19,28 +31,52 @@ struct HandleDeleter {
     void operator()(ReadHandle* h) const noexcept;
     void operator()(WriteHandle* h) const noexcept; // abandons an unfinished replacement
 };
-using ReadFile = std::unique_ptr<ReadHandle, HandleDeleter>;
-using WriteFile = std::unique_ptr<WriteHandle, HandleDeleter>;
+using ReadHandlePtr = std::unique_ptr<ReadHandle, HandleDeleter>;
+using WriteHandlePtr = std::unique_ptr<WriteHandle, HandleDeleter>;
 
-// Opens an existing file for reading with a shared lock.
-ReadFile openForReading(const std::string& path);
+// Opens an existing file for reading, shared with other readers only. Anything that is not
+// a regular file (a folder, a pipe, a device) is refused with 5 at once, without waiting.
+ReadHandlePtr openForReading(const std::string& path);
 // Reads up to size bytes; 0 at the end of the file.
 std::size_t read(ReadHandle& h, char* data, std::size_t size);
-// The file's size in bytes when it was opened.
-std::uint64_t fileSize(const ReadHandle& h) noexcept;
+// The opened file's stamp; its size is the size in bytes when it was opened.
+FileStamp stamp(const ReadHandle& h) noexcept;
 // Closes the file, reporting a failure of the close itself.
-void closeReading(ReadFile h);
+void closeReading(ReadHandlePtr h);
 
-// Prepares a replacement of target: checks that an existing target may be written and
-// is not held by another program (and holds it meanwhile), then creates a temporary
-// file beside it with the target's permission bits.
-WriteFile beginReplace(const std::string& target);
+// Prepares a replacement of target. A symbolic link is followed: the file it points to is
+// replaced, in that file's folder, and the link stays. An existing target must be a
+// regular file that may be written (5 otherwise) and that no other program holds (32); it
+// is held meanwhile. When expected is given and the file on disk is no longer that version
+// (another program replaced or changed it), throws FileChanged and touches nothing. Then a
+// temporary file is created beside the target, with the target's permission bits and,
+// where the system allows, its owner.
+WriteHandlePtr beginReplace(const std::string& target,
+                            const std::optional<FileStamp>& expected = std::nullopt);
 void writeAll(WriteHandle& h, const char* data, std::size_t size);
-// Syncs the temporary file, renames it over the target and syncs the folder.
-// On failure the temporary file is removed and the target left as it was.
-void commitReplace(WriteFile h);
+// Makes the temporary file durable and puts it in place of the target; returns the stamp
+// of the file now in place. On failure the temporary file is removed and the target is
+// left as it was.
+FileStamp commitReplace(WriteHandlePtr h);
 
-bool isRegularFile(const std::string& path) noexcept;
+// Creates an empty file at path (following a symbolic link that points nowhere yet) only
+// when nothing exists there; returns its stamp, or nothing when a file is already there.
+std::optional<FileStamp> createNew(const std::string& path);
+
+// The stamp of the file at path as it is now (following links); nothing when there is
+// none or it cannot be seen.
+std::optional<FileStamp> currentStamp(const std::string& path) noexcept;
+
+// True when something other than a folder exists at path (following links). Reports
+// nothing on failure: what cannot be seen does not exist.
+bool existsAsFile(const std::string& path) noexcept;
 std::string executablePath();
+
+// The folder part of a path and the name part, split at the system's separators
+// ('/' here, '\' and '/' on Windows); a path without a folder has the folder ".".
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
+// folder + the system's separator + name.
+std::string joinPath(const std::string& folder, const std::string& name);
 
 } // namespace platform::os

@@ -14,11 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/errno_codes.h"
+
 namespace platform::os {
 
 struct ReadHandle {
     int fd = -1;
-    std::uint64_t size = 0;
+    FileStamp stamp;
 };
 
 struct WriteHandle {
@@ -29,8 +31,6 @@ struct WriteHandle {
     int targetFd = -1; // the existing target, held locked while it is replaced
 };
 
-namespace {
-
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -39,6 +39,19 @@ std::string folderOf(const std::string& path) {
         return "/";
     return path.substr(0, slash);
 }
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+namespace {
 
 bool folderExists(const std::string& path) {
     struct stat st {};
@@ -109,6 +122,47 @@ void removeAbandonedTemporaries(const std::string& folder, const std::string& ba
     ::closedir(dir);
 }
 
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.file = static_cast<std::uint64_t>(st.st_ino);
+    s.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    s.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+// The file that path names once the symbolic links in its last part are followed: the
+// file to replace, in its own folder, so that the link stays a link. A link that points
+// nowhere yet names the file it would point to.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+        if (n < 0)
+            fail(errno, current);
+        link.resize(static_cast<std::size_t>(n));
+        current = !link.empty() && link.front() == '/' ? link : joinPath(folderOf(current), link);
+    }
+    throw EInOutError(ioCodeFromErrno(ELOOP));
+}
+
+// A rename must survive a power cut too. File systems that cannot sync a folder say so
+// with EINVAL; the new file is in place either way.
+void syncFolder(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const int rc = ::fsync(dir);
+    const int err = errno;
+    ::close(dir);
+    if (rc != 0 && err != EINVAL && err != ENOTSUP)
+        throw EInOutError(ioCodeFromErrno(err));
+}
+
 } // namespace
 
 void HandleDeleter::operator()(ReadHandle* h) const noexcept {
@@ -125,18 +179,24 @@ void HandleDeleter::operator()(WriteHandle* h) const noexcept {
     delete h;
 }
 
-ReadFile openForReading(const std::string& path) {
-    ReadFile h(new ReadHandle);
-    h->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+ReadHandlePtr openForReading(const std::string& path) {
+    ReadHandlePtr h(new ReadHandle);
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    h->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (h->fd < 0)
         fail(errno, path);
     struct stat st {};
     if (::fstat(h->fd, &st) != 0)
         fail(errno, path);
-    if (S_ISDIR(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         throw EInOutError(5);
-    h->size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        fail(errno, path);
     lockOrFail(h->fd, LOCK_SH);
+    // Read once the lock is held: no copy of the program can be writing the file now.
+    if (::fstat(h->fd, &st) != 0)
+        fail(errno, path);
+    h->stamp = stampOf(st);
     return h;
 }
 
@@ -150,58 +210,81 @@ std::size_t read(ReadHandle& h, char* data, std::size_t size) {
     }
 }
 
-std::uint64_t fileSize(const ReadHandle& h) noexcept {
-    return h.size;
+FileStamp stamp(const ReadHandle& h) noexcept {
+    return h.stamp;
 }
 
-void closeReading(ReadFile h) {
+void closeReading(ReadHandlePtr h) {
     const int fd = h->fd;
     h->fd = -1;
     if (::close(fd) != 0 && errno != EINTR)
         throw EInOutError(ioCodeFromErrno(errno));
 }
 
-WriteFile beginReplace(const std::string& target) {
-    WriteFile h(new WriteHandle);
-    h->target = target;
-    h->folder = folderOf(target);
+WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileStamp>& expected) {
+    WriteHandlePtr h(new WriteHandle);
+    h->target = followLinks(target);
+    h->folder = folderOf(h->target);
 
     mode_t mode = 0666; // a new file: the user's umask applies at creation
-    bool keepMode = false;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+    bool keepOwnerAndMode = false;
+    struct stat held {};
+    if (struct stat st{}; ::stat(h->target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
             throw EInOutError(5);
         // A file without any write permission bit is read-only for everyone, root too,
         // even though root could write it.
         if ((st.st_mode & 0222) == 0)
             throw EInOutError(5);
-        if (::access(target.c_str(), W_OK) != 0)
+        if (::access(h->target.c_str(), W_OK) != 0)
             fail(errno, target);
-        h->targetFd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        h->targetFd = ::open(h->target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (h->targetFd < 0)
             fail(errno, target);
         lockOrFail(h->targetFd, LOCK_EX);
-        mode = st.st_mode & 07777;
-        keepMode = true;
+        if (::fstat(h->targetFd, &held) != 0)
+            fail(errno, target);
+        if (!S_ISREG(held.st_mode))
+            throw EInOutError(5);
+        if (expected) {
+            // The file held must still be the one at the path (another copy may have put a
+            // new one in place before the lock was ours), and the version last seen.
+            struct stat now {};
+            const bool inPlace = ::stat(h->target.c_str(), &now) == 0 &&
+                                 now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+            if (!inPlace || stampOf(held) != *expected)
+                throw FileChanged();
+        }
+        mode = held.st_mode & 07777;
+        keepOwnerAndMode = true;
     } else if (errno != ENOENT) {
         fail(errno, target);
     }
+    // A file that has gone since it was read leaves nothing on disk to lose: the catalog in
+    // memory is written as a new file.
 
-    const auto slash = target.find_last_of('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (keepMode)
+    const std::string base = nameOf(h->target);
+    if (keepOwnerAndMode)
         removeAbandonedTemporaries(h->folder, base);
     for (int attempt = 0;; ++attempt) {
-        h->temp = h->folder + "/." + base + "." + randomSuffix() + ".tmp";
+        h->temp = joinPath(h->folder, "." + base + "." + randomSuffix() + ".tmp");
         h->fd = ::open(h->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (h->fd >= 0)
             break;
         if (errno != EEXIST || attempt > 100)
             fail(errno, target);
     }
-    if (keepMode && ::fchmod(h->fd, mode) != 0)
-        fail(errno, target);
+    if (keepOwnerAndMode) {
+        // The new file takes the old one's owner where the system lets this user give it
+        // (root always can; anyone else only a group of their own), so that a catalog
+        // rewritten by root stays its user's. The owner goes first: changing it may clear
+        // the set-id bits, which the mode then restores.
+        if ((held.st_uid != ::geteuid() || held.st_gid != ::getegid()) &&
+            ::fchown(h->fd, held.st_uid, held.st_gid) != 0 && errno != EPERM)
+            fail(errno, target);
+        if (::fchmod(h->fd, mode) != 0)
+            fail(errno, target);
+    }
     return h;
 }
 
@@ -220,9 +303,13 @@ void writeAll(WriteHandle& h, const char* data, std::size_t size) {
     }
 }
 
-void commitReplace(WriteFile h) {
+FileStamp commitReplace(WriteHandlePtr h) {
     // Any throw below drops h, whose deleter removes the temporary file.
     if (::fsync(h->fd) != 0)
+        throw EInOutError(ioCodeFromErrno(errno));
+    // The stamp of the complete file; renaming it does not change it.
+    struct stat st {};
+    if (::fstat(h->fd, &st) != 0)
         throw EInOutError(ioCodeFromErrno(errno));
     const int fd = h->fd;
     h->fd = -1;
@@ -235,21 +322,42 @@ void commitReplace(WriteFile h) {
         ::unlink(h->temp.c_str());
         throw EInOutError(ioCodeFromErrno(err));
     }
-    // The rename itself must survive a power cut too. File systems that cannot sync a
-    // folder say so with EINVAL; the new file is in place either way.
-    const int dir = ::open(h->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const int rc = ::fsync(dir);
-        const int err = errno;
-        ::close(dir);
-        if (rc != 0 && err != EINVAL && err != ENOTSUP)
-            throw EInOutError(ioCodeFromErrno(err));
-    }
+    syncFolder(h->folder);
+    return stampOf(st);
 }
 
-bool isRegularFile(const std::string& path) noexcept {
+std::optional<FileStamp> createNew(const std::string& path) {
+    const std::string target = followLinks(path);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        struct stat st {};
+        if (errno == EEXIST && ::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            throw EInOutError(5); // a folder of that name: no file can be made there
+        if (errno == EEXIST)
+            return std::nullopt;
+        fail(errno, target);
+    }
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool ok = ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    const int err = errno;
+    if (::close(fd) != 0 && ok && errno != EINTR)
+        throw EInOutError(ioCodeFromErrno(errno));
+    if (!ok)
+        throw EInOutError(ioCodeFromErrno(err));
+    syncFolder(folderOf(target));
+    return stampOf(st);
+}
+
+std::optional<FileStamp> currentStamp(const std::string& path) noexcept {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return stampOf(st);
+}
+
+bool existsAsFile(const std::string& path) noexcept {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::string executablePath() {

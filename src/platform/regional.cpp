@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -22,11 +23,46 @@ bool isNumericDateFormat(const QString& format) {
     return true;
 }
 
+bool isDateLetter(QChar c) {
+    return c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y');
+}
+
+// The date field of a catalog line is ten characters wide, and its text must be in the
+// catalog's code page. A format that breaks either ("yyyy. MM. dd." in Hungarian,
+// "d.MM.yy 'г'." in Bulgarian, Arabic ones with direction marks) is used without its
+// spaces, words and marks: day, month and year as the user's format has them, in its
+// order, each pair joined by the first separator that stood between them.
+QString fittedDateFormat(const QString& format) {
+    const bool hasMarks = std::any_of(format.cbegin(), format.cend(),
+                                      [](QChar c) { return c.category() == QChar::Other_Format; });
+    if (!hasMarks && QDate(2026, 12, 28).toString(format).size() <= 10)
+        return format;
+    QString fitted;
+    QChar separator;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (isDateLetter(c)) {
+            if (!fitted.isEmpty() && fitted.back() != c)
+                fitted += separator.isNull() ? QLatin1Char('.') : separator;
+            fitted += c;
+            separator = QChar();
+        } else if (separator.isNull() && c != QLatin1Char(' ') &&
+                   c.category() != QChar::Other_Format) {
+            separator = c;
+        }
+    }
+    return fitted;
+}
+
 } // namespace
 
 QString shortDateFormat() {
     const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    return isNumericDateFormat(format) ? format : QStringLiteral("MM/dd/yy");
+    return isNumericDateFormat(format) ? fittedDateFormat(format) : QStringLiteral("MM/dd/yy");
 }
 
 QString todayDateText() {
@@ -75,7 +111,7 @@ const Cp1251Tables& cp1251() {
 
 } // namespace
 
-QString fromCp1251(const std::string& bytes) {
+QString fromCp1251(std::string_view bytes) {
     const auto& table = cp1251().toUnicode;
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();

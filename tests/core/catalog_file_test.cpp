@@ -214,12 +214,13 @@ const FileCase kFileCases[] = {
     {"CtrlZInsideALineIsKept",
      catalog::catalogLine(film("3", "Ctrl\x1AZ")) + "\r\n" + kSecondLine,
      {film("3", "Ctrl\x1AZ"), kSecond}},
-    {"CrInsideALineIsKept",
-     catalog::catalogLine(film("4", "Cr\rInside")) + "\r\n",
-     {film("4", "Cr\rInside")}},
-    // Old Macintosh line breaks are no line breaks here: the rest of the file is one long
-    // line, of which only the first 165 characters count.
-    {"CrAloneIsNoLineBreak", kFirstLine + "\r" + kSecondLine + "\r", {kFirst}},
+    // A CR alone ends a line too (old Macintosh files): read otherwise, the whole file
+    // would be one record, and the next rewrite would lose all the others.
+    {"CrAloneEndsTheLine", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}},
+    {"CrLinesEndedByCtrlZ", kFirstLine + "\r\x1A" + kSecondLine + "\r", {kFirst}},
+    {"CrInsideALineEndsIt",
+     "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
+     {recordOf({"4", "Cr"}), recordOf({"Insi", "de"}), kSecond}},
     {"CrCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}},
     {"LongerThan165RestIgnored", kFirstLine + "EXTRA TEXT\r\n" + kSecondLine, {kFirst, kSecond}},
     {"LineOf200KbAssembledWhole",
@@ -263,11 +264,55 @@ TEST(LoadingInPieces, LinesAcrossReadBoundariesReadWhole) {
             const std::string bytes =
                 first + "\r\n" + kSecondLine + "\r\n" + kFirstLine + "\n\x1A" + kSecondLine;
             ASSERT_EQ(loadBytes(bytes), (std::vector<Record>{kFirst, kSecond, kFirst}));
+            // The same with a CR alone as the line break, which may end a piece with the
+            // next piece starting with an LF or not.
+            const std::string crOnly =
+                first + "\r" + kSecondLine + "\r\n" + kFirstLine + "\r\x1A" + kSecondLine;
+            ASSERT_EQ(loadBytes(crOnly), (std::vector<Record>{kFirst, kSecond, kFirst}));
         }
     }
 }
 
 // --- What a rewrite keeps of the file it replaces -----------------------------------------
+
+TEST(CatalogFile, ARewriteWritesEveryLoadedLineInItsOwnForm) {
+    // Lines this program wrote are copied as they stand; any other line is written again
+    // from its fields, so that the file holds nothing but written forms afterwards.
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"as written", kFirstLine},
+        {"fields left-aligned", rawFields({"2", "Left", "1", "Actor"})},
+        {"a tab before a field", "   3\t" + kFirstLine.substr(5)},
+        {"text past position 165", kSecondLine + "junk"},
+        {"short", "   5" + spaces(30) + "Short"},
+        {"a control byte inside the padding", "   6" + spaces(10) + "\x01" + kFirstLine.substr(15)},
+    };
+    std::string file, expected;
+    for (const auto& c : cases) {
+        file += c.line + "\n";
+        expected += catalog::catalogLine(catalog::readCatalogLine(c.line)) + "\r\n";
+    }
+    TempDir dir;
+    writeFile(dir.file("base.txt"), file);
+    catalog::Catalog cat;
+    testsupport::loadCatalogFile(cat, dir.file("base.txt"));
+    ASSERT_EQ(cat.records.recordCount(), 6);
+    cat.rewrite(6);
+    EXPECT_EQ(readFile(dir.file("base.txt")), expected);
+
+    // Removing the first record renumbers the others, copied or written again alike.
+    cat.records.remove(1);
+    cat.rewrite(5);
+    std::string renumbered;
+    for (int r = 1; r <= 5; ++r) {
+        Record record = catalog::readCatalogLine(cases[r].line);
+        record.Num = std::to_string(r);
+        renumbered += catalog::catalogLine(record) + "\r\n";
+    }
+    EXPECT_EQ(readFile(dir.file("base.txt")), renumbered);
+}
 
 TEST(CatalogFile, RewriteKeepsThePermissionBits) {
     for (mode_t mode : {0640, 0600, 0604, 0660, 0666, 0644}) {

@@ -143,7 +143,7 @@ struct CountingObserver : catalog::StoreObserver {
 std::vector<std::string> numbers(const catalog::RecordStore& s) {
     std::vector<std::string> out;
     for (int r = 1; r <= s.recordCount(); ++r)
-        out.push_back(s.row(r).Num + ":" + s.row(r).Name);
+        out.push_back(std::string(s.row(r).Num) + ":" + std::string(s.row(r).Name));
     return out;
 }
 
@@ -223,37 +223,91 @@ TEST(RecordStore, LoadingTellsObserversOnceAsAWhole) {
 
 // --- Width limits --------------------------------------------------------------------------
 
+using catalog::FieldFault;
+using catalog::FieldProblem;
+
 TEST(FieldWidths, EachColumnFitsUpToItsWidth) {
     for (int col = 0; col < catalog::kColumnCount; ++col) {
         SCOPED_TRACE(col);
         const auto width = static_cast<std::size_t>(catalog::kFieldWidths[col]);
         Record r;
         r[col] = std::string(width, '\xC4');
-        EXPECT_TRUE(catalog::fieldsTooWide(r).empty());
+        EXPECT_TRUE(catalog::unwritableFields(r).empty());
         EXPECT_EQ(catalog::catalogLine(r).size(), 165u);
         r[col] += "\xC4";
-        EXPECT_EQ(catalog::fieldsTooWide(r), std::vector<int>{col});
-        EXPECT_THROW(catalog::catalogLine(r), catalog::RecordTooWide);
+        EXPECT_EQ(catalog::unwritableFields(r),
+                  (std::vector<FieldProblem>{{col, FieldFault::TooWide}}));
+        EXPECT_THROW(catalog::catalogLine(r), catalog::RecordNotWritable);
     }
+}
+
+TEST(FieldWidths, ABreakOfTheLineIsRefusedInEveryColumn) {
+    // Whatever a caller puts into a record, a written line reads back as the same one line.
+    const struct {
+        const char* name;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"LF", "a\nb", true},
+        {"CR", "a\rb", true},
+        {"CR LF at the end", "ab\r\n", true},
+        {"a lone LF", "\n", true},
+        {"tab and other control bytes stay", "a\tb\x01\x1f", false},
+        {"byte 26 inside a field", "a\x1a", false},
+        {"byte 127 and 152", "\x7f\x98", false},
+    };
+    for (const auto& c : cases) {
+        for (int col = 0; col < catalog::kColumnCount; ++col) {
+            SCOPED_TRACE(std::string(c.name) + " in column " + std::to_string(col));
+            Record r;
+            r[col] = c.text.substr(0, static_cast<std::size_t>(catalog::kFieldWidths[col]));
+            if (c.refused && r[col].find_first_of("\r\n") == std::string::npos)
+                continue; // the column is too narrow to hold the break
+            EXPECT_EQ(catalog::unwritableFields(r).size(), c.refused ? 1u : 0u);
+            if (c.refused) {
+                EXPECT_EQ(catalog::unwritableFields(r).front(),
+                          (FieldProblem{col, FieldFault::LineBreak}));
+                EXPECT_THROW(catalog::catalogLine(r), catalog::RecordNotWritable);
+            } else {
+                EXPECT_EQ(catalog::catalogLine(r).size(), 165u);
+            }
+        }
+    }
+}
+
+TEST(FieldWidths, AByteThatWouldEndTheCatalogCannotStartTheLine) {
+    Record r;
+    r.Num = "\x1a"
+            "123"; // fills the number's width, so its first byte starts the line
+    EXPECT_EQ(catalog::unwritableFields(r),
+              (std::vector<FieldProblem>{{catalog::colNum, FieldFault::LineBreak}}));
+    r.Num = "\x1a"
+            "12"; // right-aligned behind a space
+    EXPECT_TRUE(catalog::unwritableFields(r).empty());
+    EXPECT_EQ(catalog::catalogLine(r).front(), ' ');
 }
 
 Record tooWide() {
     Record r = testsupport::fullWidthRecord(1);
     r.Num = "10000"; // a fifth digit: the 10000th record
     r.Name += "x";
+    r.Text = "two\nlines";
     r.DatOut = " 1. 2.2025";
     return r;
 }
 
+const std::vector<FieldProblem> kTooWideProblems{{catalog::colNum, FieldFault::TooWide},
+                                                 {catalog::colName, FieldFault::TooWide},
+                                                 {catalog::colText, FieldFault::LineBreak},
+                                                 {catalog::colDatOut, FieldFault::TooWide}};
+
 TEST(FieldWidths, NamesEveryColumnThatDoesNotFit) {
-    EXPECT_EQ(catalog::fieldsTooWide(tooWide()),
-              (std::vector<int>{catalog::colNum, catalog::colName, catalog::colDatOut}));
+    EXPECT_EQ(catalog::unwritableFields(tooWide()), kTooWideProblems);
     try {
         catalog::catalogLine(tooWide());
         FAIL() << "a record too wide for its line was written";
-    } catch (const catalog::RecordTooWide& e) {
-        EXPECT_EQ(e.columns,
-                  (std::vector<int>{catalog::colNum, catalog::colName, catalog::colDatOut}));
+    } catch (const catalog::RecordNotWritable& e) {
+        EXPECT_EQ(e.problems, kTooWideProblems);
     }
 }
 
@@ -269,13 +323,15 @@ TEST(FieldWidths, RewriteRefusesATooWideRecordBeforeTouchingTheFile) {
     try {
         c.rewrite(c.records.recordCount());
         FAIL() << "the rewrite went on";
-    } catch (const catalog::RecordTooWide& e) {
+    } catch (const catalog::RecordNotWritable& e) {
         EXPECT_EQ(e.row, 2);
-        EXPECT_EQ(e.columns,
-                  (std::vector<int>{catalog::colNum, catalog::colName, catalog::colDatOut}));
-        // The user is told which record and which fields.
-        EXPECT_NE(std::string(e.what()).find("2"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("Num"), std::string::npos);
+        EXPECT_EQ(e.problems, kTooWideProblems);
+        // The user is told which record and which fields, by the names of the fields
+        // they typed them in.
+        EXPECT_EQ(std::string(e.what()),
+                  "Запись 2 не помещается в строку файла базы: «Номер» (длиннее 4 символов), "
+                  "«Название фильма» (длиннее 35 символов), «Примечание» (перевод строки), "
+                  "«Дата» (длиннее 8 символов).");
     }
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(listFolder(dir.path()), "base.txt");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog.h"
+#include "platform/errno_codes.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "process.h"
@@ -61,14 +62,25 @@ TEST(ErrorText, EachCodeHasItsText) {
 }
 
 TEST(ErrorCode, ErrnoMapsToTheWindowsNumbers) {
+    // Each errno a file operation can give, to the code Windows gives for the same cause.
     const struct {
         int err;
         bool missingFolder;
         int code;
     } cases[] = {
-        {ENOENT, false, 2}, {ENOENT, true, 3},        {ENOTDIR, false, 3},  {EMFILE, false, 4},
-        {ENFILE, false, 4}, {EACCES, false, 5},       {EPERM, false, 5},    {EROFS, false, 5},
-        {EISDIR, false, 5}, {EWOULDBLOCK, false, 32}, {ENOSPC, false, 112}, {EDQUOT, false, 112},
+        {ENOENT, false, 2},         {ENOENT, true, 3},       {ENOTDIR, false, 3},
+        {EMFILE, false, 4},         {ENFILE, false, 4},      {EACCES, false, 5},
+        {EPERM, false, 5},          {EROFS, false, 5},       {EISDIR, false, 5},
+        {EBADF, false, 6},          {ENOMEM, false, 8},      {EXDEV, false, 17},
+        {ENODEV, false, 20},        {ENOMEDIUM, false, 21},  {EWOULDBLOCK, false, 32},
+        {ETXTBSY, false, 32},       {EDEADLK, false, 33},    {EOPNOTSUPP, false, 50},
+        {ENXIO, false, 55},         {ESTALE, false, 59},     {EEXIST, false, 80},
+        {EINVAL, false, 87},        {EPIPE, false, 109},     {ENOSPC, false, 112},
+        {EDQUOT, false, 112},       {ETIMEDOUT, false, 121}, {EILSEQ, false, 123},
+        {ENOTEMPTY, false, 145},    {ENOLCK, false, 167},    {EBUSY, false, 170},
+        {ENAMETOOLONG, false, 206}, {EFBIG, false, 223},     {EOVERFLOW, false, 223},
+        {ECANCELED, false, 995},    {EIO, false, 1117},      {EMLINK, false, 1142},
+        {EUCLEAN, false, 1392},     {ELOOP, false, 1921},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.err) + (c.missingFolder ? " in a missing folder" : ""));
@@ -76,17 +88,11 @@ TEST(ErrorCode, ErrnoMapsToTheWindowsNumbers) {
     }
 }
 
-TEST(ErrorCode, OtherErrnosGetDistinctCodesShownAsIOError) {
-    // None of these may borrow a code that has a message of its own or that means
-    // something else to the user (32 in use, 112 disk full).
-    const std::set<int> reserved{2, 3, 4, 5, 32, 100, 101, 106, 112};
-    std::set<int> seen;
-    for (int err : {EIO, EINVAL, ELOOP, EXDEV, EFBIG, ENAMETOOLONG, EBUSY, ENXIO, EOVERFLOW, ESTALE,
-                    ENOMEM}) {
+TEST(ErrorCode, AnErrnoWithoutACounterpartKeepsItsNumberClearOfWindowsCodes) {
+    for (int err : {ECHILD, ENOTTY, EDOM}) {
         SCOPED_TRACE(err);
         const int code = ioCodeFromErrno(err);
-        EXPECT_EQ(reserved.count(code), 0u) << code;
-        EXPECT_TRUE(seen.insert(code).second) << "two errnos share " << code;
+        EXPECT_EQ(code, platform::kUnmappedErrnoBase | err);
         EXPECT_EQ(ioErrorText(code), "I/O error " + std::to_string(code));
     }
 }
@@ -122,6 +128,15 @@ std::string folderNamedBaseTxt(const TempDir& d) {
 }
 std::string nameTooLong(const TempDir& d) {
     return d.file(std::string(300, 'n'));
+}
+std::string linkToItself(const TempDir& d) {
+    ::symlink("base.txt", d.file("base.txt").c_str());
+    return d.file("base.txt");
+}
+// Opening a pipe for reading waits for a writer: these must fail at once instead.
+std::string pipeNamedBaseTxt(const TempDir& d) {
+    ::mkfifo(d.file("base.txt").c_str(), 0644);
+    return d.file("base.txt");
 }
 
 class RealFailures : public ::testing::TestWithParam<RealFailure> {};
@@ -161,13 +176,19 @@ const RealFailure kRealFailures[] = {
     {"LoadFolderNamedBaseTxt", folderNamedBaseTxt, Operation::load, 5},
     {"RewriteFolderNamedBaseTxt", folderNamedBaseTxt, Operation::rewrite, 5},
     {"CreateFolderNamedBaseTxt", folderNamedBaseTxt, Operation::createEmpty, 5},
-    {"LoadNameTooLong", nameTooLong, Operation::load, ioCodeFromErrno(ENAMETOOLONG)},
+    {"LoadNameTooLong", nameTooLong, Operation::load, 206},
+    {"RewriteNameTooLong", nameTooLong, Operation::rewrite, 206},
+    {"LoadLinkToItself", linkToItself, Operation::load, 1921},
+    {"RewriteLinkToItself", linkToItself, Operation::rewrite, 1921},
+    {"CreateLinkToItself", linkToItself, Operation::createEmpty, 1921},
+    {"LoadPipe", pipeNamedBaseTxt, Operation::load, 5},
+    {"RewritePipe", pipeNamedBaseTxt, Operation::rewrite, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RealFailures, ::testing::ValuesIn(kRealFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FileExists, OnlyARegularFileCounts) {
+TEST(FileExists, EverythingButAFolderCounts) {
     TempDir dir;
     writeFile(dir.file("file"), "");
     ::mkdir(dir.file("folder").c_str(), 0755);
@@ -177,8 +198,8 @@ TEST(FileExists, OnlyARegularFileCounts) {
     const struct {
         const char* name;
         bool exists;
-    } cases[] = {{"file", true},     {"link", true},  {"folder", false},    {"dangling", false},
-                 {"missing", false}, {"fifo", false}, {"file/below", false}};
+    } cases[] = {{"file", true},     {"link", true}, {"folder", false},    {"dangling", false},
+                 {"missing", false}, {"fifo", true}, {"file/below", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::fileExists(dir.file(c.name)), c.exists);

@@ -355,15 +355,15 @@ const Injected kInjected[] = {
     // Exactly enough room: the short writes are finished and the catalog is whole.
     {"ExactlyEnoughRoom", "write", 0, ENOSPC, "base.txt", 0, true, 167LL * catalog::kMaxRecords},
     {"WriteOverQuota", "write", 0, EDQUOT, "base.txt", 112, false, 200000},
-    {"WriteDeviceError", "write", 0, EIO, "base.txt", platform::ioCodeFromErrno(EIO), false},
-    {"FileSyncDeviceError", "fsync", 0, EIO, "base.txt", platform::ioCodeFromErrno(EIO), false},
+    {"WriteDeviceError", "write", 0, EIO, "base.txt", 1117, false},
+    {"FileSyncDeviceError", "fsync", 0, EIO, "base.txt", 1117, false},
     // Network file systems may only find out at the sync that the space is gone.
     {"FileSyncDiskFull", "fsync", 0, ENOSPC, "base.txt", 112, false},
     {"RenameRefused", "rename", 0, EPERM, "base.txt", 5, false},
-    {"RenameDeviceError", "rename", 0, EIO, "base.txt", platform::ioCodeFromErrno(EIO), false},
+    {"RenameDeviceError", "rename", 0, EIO, "base.txt", 1117, false},
     // The second sync is the folder's, after the rename: the new catalog is in place, but
     // the user hears that it may not survive a power cut.
-    {"FolderSyncDeviceError", "fsync", 1, EIO, "", platform::ioCodeFromErrno(EIO), true},
+    {"FolderSyncDeviceError", "fsync", 1, EIO, "", 1117, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(SystemCalls, InjectedFailure, ::testing::ValuesIn(kInjected),
@@ -408,7 +408,7 @@ TEST(LoadingFailsPartWay, KeepsCompleteRowsAndRefusesToRewrite) {
 
         const bool failed = at(n + 1) != "load ok";
         if (failed) {
-            EXPECT_EQ(at(n + 1), "load error " + std::to_string(platform::ioCodeFromErrno(EIO)));
+            EXPECT_EQ(at(n + 1), "load error " + std::to_string(1117));
             EXPECT_EQ(at(n + 2), "rewrite refused");
             EXPECT_EQ(result.exitCode, 2);
             EXPECT_GT(n, previous) << "a later failure kept no more records";

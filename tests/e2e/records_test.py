@@ -81,10 +81,10 @@ def scenario(desktop, executable):
     desktop.key("ctrl+a")
     desktop.type("Маше")
     desktop.click(program.button("Изменить"))
-    # The note field showed the stored note, its trailing space included, and Change
-    # adds a space after each line once more.
+    # The note field showed the stored note, its trailing space included; it was not
+    # edited, so Change writes it back exactly as it was.
     changed = Film("Белое солнце пустыни (реставрация)", kol="1", rol=SOLNCE.rol,
-                   note="Подарок от Лены  ", out="Маше", date_given="01.05.24")
+                   note=SOLNCE.note, out="Маше", date_given="01.05.24")
     catalog_holds([LUNNY, changed, DOM], "base.txt after the change")
     program.wait_film_list(film_rows([LUNNY.name, changed.name, DOM.name]))
     check(not program.is_enabled("Изменить"), "Change is still enabled after storing")

@@ -243,11 +243,11 @@ void MainWindowTest::lockedFileLeavesTheCatalogIncompleteAndRefusesRewrites() {
     QVERIFY(!h.window->catalog.complete());
 
     // Nothing read means a rewrite would destroy the catalog: Add refuses and changes
-    // nothing, now that the lock is gone too.
+    // nothing, now that the lock is gone too. The message says that nothing was read.
     testsupport::typeText(h.window->edName, QStringLiteral("Второй"));
     testsupport::clickButton(h.window->btAdd);
     QCOMPARE(h.messages.texts.size(), 2);
-    QCOMPARE(h.messages.texts[1], QString::fromUtf8(catalog::kIncompleteCatalogMessage));
+    QCOMPARE(h.messages.texts[1], QString::fromUtf8(catalog::kUnreadCatalogMessage));
     QCOMPARE(h.rowCount(), 2);
     QCOMPARE(h.window->edName->text(), QStringLiteral("Второй"));
     QCOMPARE(h.baseText(), original);

@@ -215,13 +215,14 @@ void RecordsTest::addWhileSelectedCopiesTheFields() {
     pressKey(w.edName, Qt::Key_Return); // Add, with the fields as shown
     QCOMPARE(h.rowCount(), 4);
     const std::string lines = h.baseText();
-    // The note is built anew from the memo's line, so it ends in a space.
+    // The note, shown and not edited, is copied exactly as it was stored.
     QCOMPARE(lines.substr(167), record(2, QStringLiteral("Старый"), QStringLiteral("Актёр"),
-                                       QStringLiteral("Васе"), QStringLiteral("заметка ")));
+                                       QStringLiteral("Васе"), QStringLiteral("заметка")));
     QCOMPARE(lines.substr(0, 167),
              record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"), QStringLiteral("Васе")));
-    // Add leaves the edit state and the current row.
-    checkState(w, {1, false, true});
+    // Add leaves the current row and Delete on it; the fields no longer show that record,
+    // so Change waits for the next selection.
+    checkState(w, {0, false, true});
     QCOMPARE(w.sgTabl->currentRow(), 1);
 
     // A click in the name field first sets today's date and a count of 1.
@@ -282,19 +283,19 @@ void RecordsTest::tooWideOrForeignInputChangesNothing_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");
     QTest::newRow("name of 36") << "edName" << QString(36, QLatin1Char('x'))
-                                << "«Название фильма»: не более 35";
+                                << "«Название фильма» не более 35";
     QTest::newRow("actor of 36") << "edRol" << QString(36, QLatin1Char('y'))
-                                 << "«В главной роли»: не более 35";
+                                 << "«В главной роли» не более 35";
     QTest::newRow("note of 51 with its space")
-        << "mmText" << QString(50, QLatin1Char('z')) << "«Примечание»: не более 50";
+        << "mmText" << QString(50, QLatin1Char('z')) << "«Примечание» не более 50";
     QTest::newRow("given to of 21")
-        << "edOut" << QString(21, QLatin1Char('w')) << "«Отдал (кому)»: не более 20";
+        << "edOut" << QString(21, QLatin1Char('w')) << "«Отдал (кому)» не более 20";
     QTest::newRow("count of 4") << "seKol" << QStringLiteral("1234")
-                                << "«Количество дисков»: не более 3";
+                                << "«Количество дисков» не более 3";
     QTest::newRow("name in Greek")
-        << "edName" << QStringLiteral("Ωμέγα") << "«Название фильма»: есть символы";
+        << "edName" << QStringLiteral("Ωμέγα") << "«Название фильма» есть символы";
     QTest::newRow("note with an emoji")
-        << "mmText" << QStringLiteral("ok \U0001F600") << "«Примечание»: есть символы";
+        << "mmText" << QStringLiteral("ok \U0001F600") << "«Примечание» есть символы";
 }
 
 void RecordsTest::tooWideOrForeignInputChangesNothing() {
@@ -470,7 +471,7 @@ void RecordsTest::changeRules() {
                        "1",
                        {},
                        platform::todayDateText(),
-                       QStringLiteral("заметка "),
+                       QStringLiteral("заметка"), // not edited: written back as it was
                        {},
                        QStringLiteral("05") + sep() + QStringLiteral("06") + sep() +
                            QStringLiteral("07")}));
@@ -500,17 +501,27 @@ void RecordsTest::changeRules() {
     QCOMPARE(platform::fromCp1251(cleared.Out), QStringLiteral("Кому"));
     QCOMPARE(h.baseText().substr(0, 167), catalog::catalogLine(cleared) + "\r\n");
 
-    // After an Add, Change stores the reset fields into the still-current row.
+    // After an Add the fields show no record of the list: neither Change nor a letter
+    // typed then can write them into the still-current row.
     h.clickFilmRow(2);
     w.edName->end(false);                    // the caret as a click after the text leaves it
     typeText(w.edName, QStringLiteral("x")); // Modified
     typeText(w.edName, QStringLiteral("Y"));
     testsupport::clickButton(w.btAdd); // adds "Второй!xY" as record 4
     QCOMPARE(h.rowCount(), 6);
+    checkState(w, {0, false, true});
+    typeText(w.edName, QStringLiteral("Z"));
+    checkState(w, {0, false, true});
     testsupport::clickButton(w.btChange);
-    QCOMPARE(h.filmCell(2, 1), QStringLiteral(" "));
+    QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Второй!"));
     QCOMPARE(h.filmCell(4, 1), QStringLiteral(" Второй!xY"));
     QCOMPARE(h.baseText().size(), std::size_t(4 * 167));
+    QCOMPARE(h.baseText().substr(167, 167),
+             catalog::catalogLine(w.catalog.records.row(2)) + "\r\n");
+    // The next selection makes Change possible again.
+    h.clickFilmRow(2);
+    typeText(w.edName, QStringLiteral("Z"));
+    checkState(w, {1, true, true});
 }
 
 void RecordsTest::changeOnTheEntryRowAddsTheRecord() {
@@ -569,7 +580,7 @@ void RecordsTest::deleteRules() {
                  record(1, QStringLiteral("Один")) + record(7, QStringLiteral("Два")));
         QCOMPARE(w.edOut->text(), QStringLiteral("Кому"));
         QCOMPARE(w.edName->text(), QString());
-        checkState(w, {1, false, true});
+        checkState(w, {0, false, true});
         typeText(w.edName, QStringLiteral("abc"));
         testsupport::clickButton(w.btDel);
         QCOMPARE(h.rowCount(), 4);
@@ -599,11 +610,14 @@ void RecordsTest::deleteRules() {
         QCOMPARE(w.sgTabl->currentRow(), 1);
         QCOMPARE(w.catalog.records.row(w.catalog.records.entryRow()), catalog::Record{});
 
-        // Change after Delete: the current row now holds the record that followed.
+        // After Delete the current row holds the record that followed, which the fields
+        // do not show: what is typed now cannot be stored into it.
         typeText(w.edName, QStringLiteral("Новое"));
+        checkState(w, {0, false, true});
         testsupport::clickButton(w.btChange);
-        QCOMPARE(h.filmCell(1, 1), QStringLiteral(" Новое"));
-        QCOMPARE(h.filmCell(2, 1), QStringLiteral(" D"));
+        QCOMPARE(h.filmCell(1, 1), QStringLiteral(" C"));
+        QCOMPARE(h.baseText(), record(1, QStringLiteral("C")) + record(2, QStringLiteral("D")) +
+                                   record(3, QStringLiteral("E")));
     }
 }
 
