@@ -9,11 +9,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
-#include <vector>
+#endif
 
 #include "catalog.h"
 #include "platform/errors.h"
@@ -201,6 +203,7 @@ TEST(ExportPageFile, LongerEarlierPageReplacedWhole) {
     EXPECT_EQ(listFolder(dir.path()), exportpage::kPageFileName);
 }
 
+#ifndef _WIN32 // permission bits and tmpfs; Windows: file_layer_windows_test
 TEST(ExportPageFile, ReadOnlyPageFailsAndStaysAsItWas) {
     // No write permission bit at all stops root as well.
     TempDir dir;
@@ -309,5 +312,6 @@ TEST(ExportPageFile, FullDiskLeavesTheEarlierPageWholeAndNoPartialPage) {
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(listFolder(folder), exportpage::kPageFileName);
 }
+#endif
 
 } // namespace
