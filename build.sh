@@ -24,8 +24,9 @@ install_packages() {
         sudo_if_needed apt-get update -q
         sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
     fi
-    # The tests run under Russian and American locales.
-    for loc in ru_RU.UTF-8 en_US.UTF-8; do
+    # The tests run under Russian and American locales, and under some whose short
+    # dates do not fit the catalog's date field as they stand.
+    for loc in ru_RU.UTF-8 en_US.UTF-8 hu_HU.UTF-8 bg_BG.UTF-8 ko_KR.UTF-8 ar_EG.UTF-8; do
         if ! locale -a 2>/dev/null | grep -qi "^${loc%%.*}\.utf-\?8$"; then
             sudo_if_needed sed -i "s/^# *\(${loc} UTF-8\)/\1/" /etc/locale.gen
             need_gen=1

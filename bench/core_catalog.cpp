@@ -109,6 +109,80 @@ double rawReplace(const std::string& folder, const std::string& bytes) {
     return millisecondsSince(start);
 }
 
+// The same read(2) into memory the process has never touched: the baseline of a loading
+// into fresh memory, which pays the kernel for every new page as well.
+double rawReadFresh(const std::string& path, std::size_t size) {
+    void* memory = ::mmap(nullptr, size + 4096, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        die("mmap");
+    const auto start = Clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(memory) + got, size - got);
+        if (n <= 0)
+            die("read " + path);
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    const double ms = millisecondsSince(start);
+    ::munmap(memory, size + 4096);
+    return ms;
+}
+
+// Loads a catalog file and returns the time; the catalog must hold `records` records.
+double loadOnce(const std::string& path, int records) {
+    catalog::Catalog loaded;
+    loaded.BasePath = path;
+    loaded.CurRow = 1;
+    const auto start = Clock::now();
+    loaded.loadRecords();
+    const double ms = millisecondsSince(start);
+    if (loaded.records.recordCount() != records) {
+        std::fprintf(stderr, "loading gave %d records, not %d\n", loaded.records.recordCount(),
+                     records);
+        std::exit(1);
+    }
+    return ms;
+}
+
+// A catalog file of that many full-width records (numbers repeat past 9999, which loading
+// does not mind).
+std::string writeCatalogOf(const std::string& folder, int records) {
+    const std::string path = folder + "/lines-" + std::to_string(records) + ".txt";
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(records) * 167);
+    for (int n = 1; n <= records; ++n)
+        bytes += catalog::catalogLine(fullWidthRecord((n - 1) % catalog::kMaxRecords + 1)) + "\r\n";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        die("write " + path);
+    ::close(fd);
+    return path;
+}
+
+// The peak memory of a process that loads the file, less that of one that loads an empty
+// catalog: each a fresh run of this program of its own (see main), so that nothing else of
+// this run counts.
+long peakKilobytesOfLoading(const std::string& path, int records) {
+    const auto peakOfChild = [&](const std::string& file, int count) {
+        const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() +
+                                    " --peak-of-loading '" + file + "' " + std::to_string(count);
+        FILE* child = ::popen(command.c_str(), "r");
+        long peak = -1;
+        if (!child || std::fscanf(child, "%ld", &peak) != 1 || ::pclose(child) != 0)
+            die("peak of " + command);
+        return peak;
+    };
+    const std::string empty = path + ".empty";
+    ::close(::open(empty.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const long full = peakOfChild(path, records);
+    const long none = peakOfChild(empty, 0);
+    ::unlink(empty.c_str());
+    return full - none;
+}
+
 std::string fileSystemOf(const std::string& folder) {
     struct statfs fs {};
     if (::statfs(folder.c_str(), &fs) != 0)
@@ -161,6 +235,13 @@ void report(const char* what, double product, const char* baselineName, double b
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--peak-of-loading") {
+        loadOnce(argv[2], std::atoi(argv[3]));
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("%ld\n", usage.ru_maxrss);
+        return 0;
+    }
     // A folder of our own inside the one asked for, removed with everything in it at the end.
     const std::string parent = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     std::string folder = parent + "/brelvo-bench-XXXXXX";
@@ -178,7 +259,7 @@ int main(int argc, char** argv) {
         bytes += catalog::catalogLine(writer.records.row(r)) + "\r\n";
     writer.rewrite(count);
 
-    std::vector<double> freshLoads, warmLoads, reads, rewrites, replaces, faultTimes;
+    std::vector<double> freshLoads, warmLoads, reads, freshReads, rewrites, replaces, faultTimes;
     std::vector<long> faults;
     std::string sink;
     // Loading once into memory the process has never touched, as the program does at
@@ -212,6 +293,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the file does not hold the catalog\n");
             return 1;
         }
+        const double freshRead = rawReadFresh(writer.BasePath, bytes.size());
         long pageFaults = 0;
         const double fresh = timedLoad(true, &pageFaults);
         const double warm = timedLoad(false, nullptr);
@@ -223,6 +305,7 @@ int main(int argc, char** argv) {
         const double rewrite = millisecondsSince(rewriteStart);
         if (run >= 0) {
             reads.push_back(read);
+            freshReads.push_back(freshRead);
             freshLoads.push_back(fresh);
             warmLoads.push_back(warm);
             faults.push_back(pageFaults);
@@ -236,11 +319,40 @@ int main(int argc, char** argv) {
     std::printf(
         "catalog of %d full-width Cyrillic records, %zu bytes, in %s (%s); median of %d runs\n",
         count, bytes.size(), folder.c_str(), fileSystemOf(folder).c_str(), runs);
-    report("load, fresh memory", median(freshLoads), "raw read(2) of the file", median(reads), 3.0);
+    report("load, fresh memory", median(freshLoads), "read(2) into fresh memory",
+           median(freshReads), 3.0);
     std::printf("    (%ld new pages; touching as many fresh pages alone takes %.3f ms here)\n",
                 faults[faults.size() / 2], median(faultTimes));
     report("load, memory reused", median(warmLoads), "raw read(2) of the file", median(reads), 3.0);
     report("rewrite", median(rewrites), "raw write+fsync+rename+fsync", median(replaces), 1.5);
+
+    // Loading grows with the file and nothing else: 100,000 and 1,000,000 lines beside 10,000.
+    const int scaleRuns = std::max(3, runs / 3);
+    std::vector<double> scaled[3];
+    const int sizes[3] = {10000, 100000, 1000000};
+    std::string paths[3];
+    for (int i = 0; i < 3; ++i)
+        paths[i] = writeCatalogOf(folder, sizes[i]);
+    for (int run = -1; run < scaleRuns; ++run) {
+        for (int i = 0; i < 3; ++i) {
+            const double ms = loadOnce(paths[i], sizes[i]);
+            if (run >= 0)
+                scaled[i].push_back(ms);
+        }
+    }
+    const double base = median(scaled[0]);
+    std::printf("loading 10,000 lines %8.3f ms\n", base);
+    for (int i = 1; i < 3; ++i) {
+        const double ratio = median(scaled[i]) / base;
+        const double aim = sizes[i] / 10000 * 1.05;
+        std::printf("loading %d lines %8.3f ms   %5.1fx the 10,000-line file   (aim %.1fx: %s)\n",
+                    sizes[i], median(scaled[i]), ratio, aim, ratio <= aim ? "met" : "missed");
+    }
+
+    const long peak = peakKilobytesOfLoading(paths[0], sizes[0]);
+    std::printf("peak memory of loading 10,000 records: +%.1f MB over an empty catalog "
+                "(file %.1f MB; aim +3 MB: %s)\n",
+                peak / 1024.0, sizes[0] * 167 / 1048576.0, peak <= 3 * 1024 ? "met" : "missed");
 
     std::filesystem::remove_all(folder);
     return 0;

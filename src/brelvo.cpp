@@ -480,7 +480,7 @@ void TfmCatalog::sgTablClick() {
     catalog.EditMode = 1;
     btChange->setEnabled(false);
     btDel->setEnabled(true);
-    const Record& record = catalog.records.row(sgTabl->currentRow());
+    const catalog::RecordView record = catalog.records.row(sgTabl->currentRow());
     edName->setText(fromCp1251(record.Name));
     seKol->setText(fromCp1251(record.Kol));
     edRol->setEditText(fromCp1251(record.Rol));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <exception>
 #include <utility>
 
 namespace catalog {
@@ -40,8 +42,6 @@ bool isControlOrSpace(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-const Record kEmptyRecord{};
-
 std::string problemList(const std::vector<FieldProblem>& problems) {
     std::string out;
     for (const FieldProblem& p : problems) {
@@ -54,6 +54,47 @@ std::string problemList(const std::vector<FieldProblem>& problems) {
 }
 
 } // namespace
+
+Record::Record(std::string num, std::string name, std::string kol, std::string rol,
+               std::string date, std::string text, std::string out, std::string datOut)
+    : Num(std::move(num)), Name(std::move(name)), Kol(std::move(kol)), Rol(std::move(rol)),
+      Date(std::move(date)), Text(std::move(text)), Out(std::move(out)), DatOut(std::move(datOut)) {
+}
+
+Record::Record(const RecordView& view) {
+    for (int c = 0; c < kColumnCount; ++c)
+        (*this)[c].assign(view[c]);
+}
+
+RecordView::RecordView(const Record& record) {
+    for (int c = 0; c < kColumnCount; ++c)
+        (*this)[c] = record[c];
+}
+
+bool operator==(const RecordView& view, const Record& record) {
+    return view == RecordView(record);
+}
+
+bool operator==(const Record& record, const RecordView& view) {
+    return view == RecordView(record);
+}
+
+std::string_view& RecordView::operator[](int column) {
+    switch (column) {
+    case colNum: return Num;
+    case colName: return Name;
+    case colKol: return Kol;
+    case colRol: return Rol;
+    case colDate: return Date;
+    case colText: return Text;
+    case colOut: return Out;
+    default: assert(column == colDatOut); return DatOut;
+    }
+}
+
+std::string_view RecordView::operator[](int column) const {
+    return const_cast<RecordView&>(*this)[column];
+}
 
 std::string& Record::operator[](int column) {
     return const_cast<std::string&>(std::as_const(*this)[column]);
@@ -77,6 +118,13 @@ const std::string& Record::operator[](int column) const {
 std::string_view trimControls(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
+    // Fields are right-aligned: most of a field's leading part is spaces, eight at a time.
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
+    for (std::uint64_t eight = 0; end - begin >= 8; begin += 8) {
+        std::memcpy(&eight, text.data() + begin, 8);
+        if (eight != kEightSpaces)
+            break;
+    }
     while (begin < end && isControlOrSpace(text[begin]))
         ++begin;
     while (end > begin && isControlOrSpace(text[end - 1]))
@@ -84,31 +132,51 @@ std::string_view trimControls(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+namespace {
+
+// Where the fields of a catalog line are, trimmed: offset and length of each from the
+// line's start. Positions a short line does not reach count as spaces; characters after
+// position 165 are ignored.
+struct FieldPlaces {
+    std::array<std::uint8_t, kColumnCount> start{}, length{};
+};
+FieldPlaces fieldPlaces(std::string_view line) {
+    FieldPlaces places;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const std::size_t start = static_cast<std::size_t>(kFieldStarts[c]);
+        if (start >= line.size())
+            break;
+        const std::string_view field = trimControls(line.substr(start, kFieldWidths[c]));
+        places.start[c] = static_cast<std::uint8_t>(field.data() - line.data());
+        places.length[c] = static_cast<std::uint8_t>(field.size());
+    }
+    return places;
+}
+
+} // namespace
+
 bool isBlankLine(std::string_view line) {
     return trimControls(line).empty();
 }
 
 Record readCatalogLine(std::string_view line) {
+    const FieldPlaces places = fieldPlaces(line);
     Record record;
-    for (int c = 0; c < kColumnCount; ++c) {
-        const std::size_t start = static_cast<std::size_t>(kFieldStarts[c]);
-        if (start >= line.size())
-            break; // positions a short line does not reach count as spaces
-        record[c].assign(trimControls(line.substr(start, kFieldWidths[c])));
-    }
+    for (int c = 0; c < kColumnCount; ++c)
+        record[c].assign(line.substr(places.start[c], places.length[c]));
     return record;
 }
 
-std::vector<FieldProblem> unwritableFields(const Record& record) {
+std::vector<FieldProblem> unwritableFields(const RecordView& record) {
     std::vector<FieldProblem> problems;
     for (int c = 0; c < kColumnCount; ++c) {
-        const std::string& field = record[c];
+        const std::string_view field = record[c];
         const auto width = static_cast<std::size_t>(kFieldWidths[c]);
         if (field.size() > width)
             problems.push_back({c, FieldFault::TooWide});
         // Reading ends a line at a CR or LF, and the catalog at a byte 26 that starts a
         // line, which a number filling its whole width would.
-        else if (field.find_first_of("\r\n") != std::string::npos ||
+        else if (field.find_first_of("\r\n") != std::string_view::npos ||
                  (c == colNum && field.size() == width && field.front() == 26))
             problems.push_back({c, FieldFault::LineBreak});
     }
@@ -120,26 +188,35 @@ RecordNotWritable::RecordNotWritable(int r, std::vector<FieldProblem> p)
                           " не помещается в строку файла базы: " + problemList(p) + "."),
       row(r), problems(std::move(p)) {}
 
-namespace {
-
-// The record's line into line, for a record whose fields are known to fit: spaces, with
-// each field copied to the right end of its place.
-void formatCatalogLine(const Record& record, std::string& line) {
-    line.assign(kLineLength, ' ');
+bool appendCatalogLine(const RecordView& record, std::string& out) {
     for (int c = 0; c < kColumnCount; ++c) {
-        const std::string& field = record[c];
-        field.copy(line.data() + kFieldStarts[c] + kFieldWidths[c] - field.size(), field.size());
+        if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
+            return false;
     }
+    const std::size_t at = out.size();
+    out.append(kLineLength, ' ');
+    char* line = out.data() + at;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const std::string_view field = record[c];
+        field.copy(line + kFieldStarts[c] + kFieldWidths[c] - field.size(), field.size());
+    }
+    // A break in a field is one in the line; a byte 26 can start the line only as the first
+    // byte of a number that fills its width. One pass over the line finds either.
+    if (std::memchr(line, '\n', kLineLength) || std::memchr(line, '\r', kLineLength) ||
+        line[0] == 26) {
+        out.resize(at);
+        return false;
+    }
+    out.append("\r\n");
+    return true;
 }
 
-} // namespace
-
-std::string catalogLine(const Record& record) {
-    if (auto problems = unwritableFields(record); !problems.empty())
-        throw RecordNotWritable(0, std::move(problems));
+std::string catalogLine(const RecordView& record) {
     std::string line;
-    line.reserve(kLineLength);
-    formatCatalogLine(record, line);
+    line.reserve(kLineLength + 2);
+    if (!appendCatalogLine(record, line))
+        throw RecordNotWritable(0, unwritableFields(record));
+    line.resize(kLineLength);
     return line;
 }
 
@@ -147,10 +224,18 @@ std::string catalogLine(const Record& record) {
 
 RecordStore::RecordStore() : rows_(2) {}
 
-const Record& RecordStore::row(int r) const {
+RecordView RecordStore::row(int r) const {
     if (r <= 0 || r >= entryRow())
-        return kEmptyRecord;
-    return rows_[static_cast<std::size_t>(r)];
+        return {};
+    const Row& row = rows_[static_cast<std::size_t>(r)];
+    if (row.stored >= 0)
+        return stored_[static_cast<std::size_t>(row.stored)];
+    RecordView view;
+    view.Num = std::string_view(row.num.data(), row.numLength);
+    const char* line = texts_[row.text].data() + row.line;
+    for (int c = 1; c < kColumnCount; ++c)
+        view[c] = std::string_view(line + row.start[c - 1], row.length[c - 1]);
+    return view;
 }
 
 std::string RecordStore::filmCell(int r, int column) const {
@@ -158,8 +243,10 @@ std::string RecordStore::filmCell(int r, int column) const {
         return header_[column == colNum ? 0 : 1];
     if (r >= entryRow() || r < 0)
         return {};
-    const Record& record = rows_[static_cast<std::size_t>(r)];
-    return " " + (column == colNum ? record.Num : record.Name);
+    const RecordView record = row(r);
+    std::string cell(" ");
+    cell += column == colNum ? record.Num : record.Name;
+    return cell;
 }
 
 void RecordStore::setHeader(std::string numberHeader, std::string nameHeader) {
@@ -169,9 +256,30 @@ void RecordStore::setHeader(std::string numberHeader, std::string nameHeader) {
         observer_->rowsChanged(0, 0);
 }
 
+void RecordStore::store(Row& row, Record record) {
+    if (row.stored < 0) {
+        if (freeStored_.empty()) {
+            row.stored = static_cast<std::int32_t>(stored_.size());
+            stored_.emplace_back();
+        } else {
+            row.stored = freeStored_.back();
+            freeStored_.pop_back();
+        }
+    }
+    stored_[static_cast<std::size_t>(row.stored)] = std::move(record);
+}
+
+void RecordStore::release(Row& row) {
+    if (row.stored >= 0) {
+        stored_[static_cast<std::size_t>(row.stored)] = Record{};
+        freeStored_.push_back(row.stored);
+        row.stored = -1;
+    }
+}
+
 void RecordStore::append(Record record) {
     const int r = entryRow();
-    rows_[static_cast<std::size_t>(r)] = std::move(record);
+    store(rows_[static_cast<std::size_t>(r)], std::move(record));
     if (observer_) {
         observer_->rowsChanged(r, r);
         observer_->beginInsertRow(r + 1);
@@ -181,9 +289,43 @@ void RecordStore::append(Record record) {
         observer_->endInsertRow();
 }
 
+void RecordStore::appendFileText(std::string text,
+                                 const std::function<void(const RecordView&)>& added) {
+    const auto textIndex = static_cast<std::uint32_t>(texts_.size());
+    // One line of 167 bytes per record in a catalog this program wrote: room for that many
+    // rows saves moving them again and again as they come.
+    rows_.reserve(rows_.size() + text.size() / (kLineLength + 2) + 1);
+    Row entry = std::move(rows_.back());
+    rows_.pop_back();
+    platform::forEachLine(text, [&](std::string_view line, std::size_t offset) {
+        const std::string_view fields = line.substr(0, kLineLength);
+        // Only the positions of the fields count: a line blank there carries no record,
+        // whatever stands past them (it would be written back as a blank line).
+        if (isBlankLine(fields))
+            return;
+        const FieldPlaces places = fieldPlaces(fields);
+        Row& row = rows_.emplace_back();
+        row.text = textIndex;
+        row.line = offset;
+        std::copy(places.start.begin() + 1, places.start.end(), row.start.begin());
+        std::copy(places.length.begin() + 1, places.length.end(), row.length.begin());
+        row.numLength = places.length[colNum];
+        fields.copy(row.num.data(), row.numLength, places.start[colNum]);
+        if (added) {
+            RecordView record;
+            record.Num = std::string_view(row.num.data(), row.numLength);
+            for (int c = 1; c < kColumnCount; ++c)
+                record[c] = line.substr(row.start[c - 1], row.length[c - 1]);
+            added(record);
+        }
+    });
+    rows_.push_back(std::move(entry));
+    texts_.push_back(std::move(text));
+}
+
 void RecordStore::replace(int r, Record record) {
     assert(r >= 1 && r <= recordCount());
-    rows_[static_cast<std::size_t>(r)] = std::move(record);
+    store(rows_[static_cast<std::size_t>(r)], std::move(record));
     if (observer_)
         observer_->rowsChanged(r, r);
 }
@@ -192,9 +334,20 @@ void RecordStore::remove(int r) {
     assert(r >= 1 && r <= recordCount());
     if (observer_)
         observer_->beginRemoveRow(r);
+    release(rows_[static_cast<std::size_t>(r)]);
     rows_.erase(rows_.begin() + r);
-    for (int i = r; i < entryRow(); ++i)
-        rows_[static_cast<std::size_t>(i)].Num = std::to_string(i);
+    for (int i = r; i < entryRow(); ++i) {
+        Row& place = rows_[static_cast<std::size_t>(i)];
+        std::string number = std::to_string(i);
+        if (place.stored < 0 && number.size() <= place.num.size()) {
+            number.copy(place.num.data(), number.size());
+            place.numLength = static_cast<std::uint8_t>(number.size());
+            continue;
+        }
+        if (place.stored < 0) // a number too long to keep beside a loaded record
+            store(place, Record(row(i)));
+        stored_[static_cast<std::size_t>(place.stored)].Num = std::move(number);
+    }
     if (observer_) {
         observer_->endRemoveRow();
         if (r < entryRow())
@@ -204,10 +357,10 @@ void RecordStore::remove(int r) {
 
 // --- The actor list rule ----------------------------------------------------------------
 
-bool ActorList::offer(const std::string& v) {
-    if (v.empty())
-        return false;
-    return items_.insert(v).second;
+const std::string* ActorList::add(std::string_view v) {
+    if (v.empty() || contains(v))
+        return nullptr;
+    return &*items_.emplace(v).first;
 }
 
 // --- The catalog ------------------------------------------------------------------------
@@ -246,25 +399,24 @@ void Catalog::loadRecords() {
         }
     } guard(records);
 
-    // A catalog this program wrote has one line of 167 bytes per record; room for that many
-    // saves moving the records again and again as the store grows.
-    const std::uint64_t expected = BaseFile.fileSize() / (kLineLength + 2) + 1;
-    records.reserve(records.recordCount() +
-                    static_cast<int>(std::min<std::uint64_t>(expected, kMaxRecords)));
-
-    std::string line;
-    while (!BaseFile.eof()) {
-        BaseFile.readLine(line);
-        // Only the positions of the fields count: a line blank there carries no record,
-        // whatever stands past them (it would be written back as a blank line).
-        if (isBlankLine(std::string_view(line).substr(0, kLineLength)))
-            continue;
-        records.append(readCatalogLine(line));
-        ++CurRow;
-        const std::string& rol = records.row(records.recordCount()).Rol;
-        if (actors.offer(rol) && onActorAdded)
-            onActorAdded(rol);
+    // The whole file at once; when reading fails part-way, the lines read whole before the
+    // failure still count, each a complete record, and the failure is reported after.
+    std::string text;
+    std::exception_ptr failure;
+    try {
+        BaseFile.readAll(text);
+    } catch (const platform::Exception&) {
+        failure = std::current_exception();
+        text.resize(platform::wholeLinesLength(text));
     }
+    records.appendFileText(std::move(text), [this](const RecordView& record) {
+        ++CurRow;
+        const std::string* added = actors.add(record.Rol);
+        if (added && onActorAdded)
+            onActorAdded(*added);
+    });
+    if (failure)
+        std::rethrow_exception(failure);
     const auto stamp = BaseFile.stamp();
     BaseFile.close();
     CurRow = records.entryRow();
@@ -287,18 +439,17 @@ std::string Catalog::whyNotWritable() const {
 void Catalog::rewrite(int n) {
     if (loaded_ != Loaded::Whole)
         throw platform::Exception(whyNotWritable());
+    // The whole text first: a record that cannot be written stops the rewrite before the
+    // file is touched.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * (kLineLength + 2));
     for (int r = 1; r <= n; ++r) {
-        if (auto problems = unwritableFields(records.row(r)); !problems.empty())
-            throw RecordNotWritable(r, std::move(problems));
+        if (!appendCatalogLine(records.row(r), text))
+            throw RecordNotWritable(r, unwritableFields(records.row(r)));
     }
     BaseFile.assign(BasePath);
     BaseFile.rewrite(known_);
-    std::string line;
-    line.reserve(kLineLength);
-    for (int r = 1; r <= n; ++r) {
-        formatCatalogLine(records.row(r), line); // checked above
-        BaseFile.writeLine(line);
-    }
+    BaseFile.write(text);
     BaseFile.close();
     known_ = BaseFile.stamp();
 }

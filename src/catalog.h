@@ -6,6 +6,7 @@
 // Record fields are bytes in Windows-1251, never converted to numbers or dates.
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -30,13 +31,39 @@ inline constexpr int kMaxRecords = 9999;
 
 inline constexpr char kCatalogFileName[] = "base.txt";
 
+struct RecordView;
+
 struct Record {
     std::string Num, Name, Kol, Rol, Date, Text, Out, DatOut;
+
+    Record() = default;
+    Record(std::string num, std::string name = {}, std::string kol = {}, std::string rol = {},
+           std::string date = {}, std::string text = {}, std::string out = {},
+           std::string datOut = {});
+    Record(const RecordView& view);
 
     std::string& operator[](int column);
     const std::string& operator[](int column) const;
     bool operator==(const Record&) const = default;
 };
+
+// A record as the store holds it: its eight fields as views of the store's own bytes,
+// valid until the store next changes. A Record can be read as one anywhere.
+struct RecordView {
+    std::string_view Num, Name, Kol, Rol, Date, Text, Out, DatOut;
+
+    RecordView() = default;
+    RecordView(const Record& record);
+
+    std::string_view& operator[](int column);
+    std::string_view operator[](int column) const;
+    bool operator==(const RecordView&) const = default;
+};
+
+// A record and a view are equal when their fields are (each converts to the other, so the
+// comparison is spelt out).
+bool operator==(const RecordView& view, const Record& record);
+bool operator==(const Record& record, const RecordView& view);
 
 // --- The catalog line -------------------------------------------------------------------
 
@@ -61,11 +88,14 @@ struct FieldProblem {
 // The fields of the record that cannot be written as they are, in column order. Every
 // writer of catalog lines refuses a record with any, so that each line it writes is
 // exactly 165 characters and CR LF.
-std::vector<FieldProblem> unwritableFields(const Record& record);
+std::vector<FieldProblem> unwritableFields(const RecordView& record);
+// Appends the record's line and CR LF to out; false, with out as it was, when a field
+// cannot be written as it is (what unwritableFields() names).
+bool appendCatalogLine(const RecordView& record, std::string& out);
 // The 165 characters of the record's line, each field right-aligned in its width, without
 // the line break. Refuses (throws RecordNotWritable) a record that cannot be written as it
 // is rather than cut or change it.
-std::string catalogLine(const Record& record);
+std::string catalogLine(const RecordView& record);
 
 // What each column is called where the user types it (UTF-8).
 extern const char* const kColumnTitles[kColumnCount];
@@ -97,6 +127,11 @@ public:
 // records: row 0 holds no record (the film list shows its header there), rows 1..N the
 // records in file order, row N + 1 the empty entry row. The film list's cells are derived
 // from the records: one space followed by Num, and by Name.
+//
+// A catalog file is taken whole: the store keeps its bytes, and each loaded record is the
+// places of its fields in them. Records stored since (Add, Change) are kept beside them.
+// So loading a large catalog makes no string per field, and nothing is converted until a
+// view or an edit asks for it.
 class RecordStore {
 public:
     RecordStore();
@@ -106,7 +141,7 @@ public:
     int entryRow() const { return rowCount() - 1; }
 
     // Reading a record of row r (0..rowCount()-1); row 0 and the entry row read empty.
-    const Record& row(int r) const;
+    RecordView row(int r) const;
     // The film list's cell: the header in row 0, " " + Num / " " + Name in record rows,
     // nothing in the entry row.
     std::string filmCell(int r, int column) const;
@@ -114,8 +149,11 @@ public:
 
     // Stores the record in the entry row and grows the tables by a new empty entry row.
     void append(Record record);
-    // Makes room for this many records in all, so that appending them moves nothing.
-    void reserve(int records) { rows_.reserve(static_cast<std::size_t>(records) + 2); }
+    // Appends a record for each line of a catalog file's text (read by the rules of the
+    // file layer) whose field positions are not blank, each field trimmed, and calls
+    // added(record) for each. The store keeps the text.
+    void appendFileText(std::string text,
+                        const std::function<void(const RecordView&)>& added = {});
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
@@ -126,7 +164,25 @@ public:
     StoreObserver* observer() const { return observer_; }
 
 private:
-    std::vector<Record> rows_;
+    // Where a row's record is: in a loaded text (each field after Num at an offset from
+    // the line's start), or among the records stored since loading.
+    struct Row {
+        std::uint32_t text = 0;   // which of texts_
+        std::int32_t stored = -1; // the index in stored_, or -1 for a loaded record
+        std::size_t line = 0;     // loaded: where the line starts in its text
+        std::array<std::uint8_t, kColumnCount - 1> start{}, length{};
+        // A loaded record's number, here rather than in the text so that renumbering it
+        // never touches the text (a short line may not reach four characters).
+        std::array<char, 4> num{};
+        std::uint8_t numLength = 0;
+    };
+    void store(Row& row, Record record);
+    void release(Row& row);
+
+    std::vector<Row> rows_;
+    std::vector<std::string> texts_; // the texts records were loaded from
+    std::vector<Record> stored_;
+    std::vector<std::int32_t> freeStored_; // places in stored_ that no row uses
     std::string header_[2];
     StoreObserver* observer_ = nullptr;
 };
@@ -139,12 +195,20 @@ private:
 class ActorList {
 public:
     // True when v was added (the caller then shows it at its sorted place).
-    bool offer(const std::string& v);
-    bool contains(const std::string& v) const { return items_.count(v) != 0; }
+    bool offer(std::string_view v) { return add(v) != nullptr; }
+    // The same, giving the item added, or nothing.
+    const std::string* add(std::string_view v);
+    bool contains(std::string_view v) const { return items_.find(v) != items_.end(); }
     std::size_t size() const { return items_.size(); }
 
 private:
-    std::unordered_set<std::string> items_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const noexcept {
+            return std::hash<std::string_view>{}(v);
+        }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> items_;
 };
 
 // --- The catalog with its file and the shared state -------------------------------------

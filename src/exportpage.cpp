@@ -36,7 +36,7 @@ std::string rightAligned(std::string_view text, std::size_t width) {
     return std::string(pad, ' ') + escapeHtml(text);
 }
 
-std::string entryLine(const catalog::Record& record) {
+std::string entryLine(const catalog::RecordView& record) {
     return "<p>" + std::string(12, ' ') + rightAligned(record.Num, 4) +
            rightAligned(record.Name, 35) + "</p>";
 }

@@ -9,7 +9,6 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 // Writes go out in larger pieces: a full catalog then takes two system calls, not dozens.
 constexpr std::size_t kWriteChunk = 1024 * 1024;
-constexpr char kEndOfText = 26; // Ctrl+Z at the start of a line ends the text
 constexpr int kFileNotOpen = 103;
 } // namespace
 
@@ -61,81 +60,29 @@ bool TextFile::createNew() {
     return created.has_value();
 }
 
-bool TextFile::fillBuffer() {
-    if (bufferPos_ > 0) {
-        buffer_.erase(0, bufferPos_);
-        bufferPos_ = 0;
-    }
-    const std::size_t old = buffer_.size();
-    buffer_.resize(old + kChunk);
-    std::size_t n = 0;
-    try {
-        n = os::read(*reader_, buffer_.data() + old, kChunk);
-    } catch (...) {
-        buffer_.resize(old);
-        abandon();
-        throw;
-    }
-    buffer_.resize(old + n);
-    if (n == 0)
-        atEnd_ = true;
-    return n > 0;
-}
-
-bool TextFile::eof() {
+void TextFile::readAll(std::string& text) {
     if (!reader_)
         throw EInOutError(kFileNotOpen);
-    if (bufferPos_ >= buffer_.size() && (atEnd_ || !fillBuffer()))
-        return true;
-    return buffer_[bufferPos_] == kEndOfText;
-}
-
-std::uint64_t TextFile::fileSize() const {
-    if (!reader_)
-        throw EInOutError(kFileNotOpen);
-    return os::stamp(*reader_).size;
-}
-
-void TextFile::readLine(std::string& line) {
-    if (!reader_)
-        throw EInOutError(kFileNotOpen);
-    std::size_t searchFrom = bufferPos_;
+    // Room for the size the file had when it was opened, so that the text is not moved
+    // while it grows.
+    std::size_t filled = text.size();
+    text.reserve(filled + static_cast<std::size_t>(os::stamp(*reader_).size) + kChunk);
     for (;;) {
-        // The line ends at the first LF or CR; a CR is the whole line break unless an LF
-        // follows it, which then belongs to it.
-        const char* start = buffer_.data() + searchFrom;
-        const std::size_t length = buffer_.size() - searchFrom;
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', length));
-        const char* cr = static_cast<const char*>(
-            std::memchr(start, '\r', lf ? static_cast<std::size_t>(lf - start) : length));
-        if (cr && cr + 1 == buffer_.data() + buffer_.size() && !atEnd_) {
-            // A CR as the last byte read so far: whether an LF follows is in the next piece.
-            const std::size_t beforeCr = static_cast<std::size_t>(cr - buffer_.data()) - bufferPos_;
-            fillBuffer(); // moves the unread text to the front, and may move the buffer
-            searchFrom = bufferPos_ + beforeCr;
-            continue;
+        // In pieces: a failure part-way leaves everything read before it.
+        text.resize(filled + kChunk);
+        std::size_t n = 0;
+        try {
+            n = os::read(*reader_, text.data() + filled, kChunk);
+        } catch (...) {
+            text.resize(filled);
+            abandon();
+            throw;
         }
-        if (cr || lf) {
-            const std::size_t end = static_cast<std::size_t>((cr ? cr : lf) - buffer_.data());
-            line.assign(buffer_, bufferPos_, end - bufferPos_);
-            bufferPos_ = end + 1;
-            if (cr && bufferPos_ < buffer_.size() && buffer_[bufferPos_] == '\n')
-                ++bufferPos_;
-            return;
-        }
-        const std::size_t scanned = buffer_.size() - bufferPos_;
-        if (atEnd_ || !fillBuffer()) {
-            if (bufferPos_ >= buffer_.size()) {
-                abandon();
-                throw EInOutError(100);
-            }
-            // The last line of a file without a final line break.
-            line.assign(buffer_, bufferPos_);
-            bufferPos_ = buffer_.size();
-            return;
-        }
-        searchFrom = bufferPos_ + scanned; // fillBuffer moved the unread text to the front
+        filled += n;
+        if (n == 0)
+            break;
     }
+    text.resize(filled);
 }
 
 void TextFile::flushBuffer() {
@@ -153,6 +100,16 @@ void TextFile::flushBuffer() {
 void TextFile::write(std::string_view text) {
     if (!writer_)
         throw EInOutError(kFileNotOpen);
+    if (buffer_.empty() && text.size() >= kWriteChunk) {
+        // A whole text at once goes out as it is, without a copy through the buffer.
+        try {
+            os::writeAll(*writer_, text.data(), text.size());
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        return;
+    }
     buffer_.append(text);
     if (buffer_.size() >= kWriteChunk)
         flushBuffer();
@@ -182,8 +139,11 @@ void TextFile::abandon() noexcept {
     reader_.reset();
     writer_.reset();
     buffer_.clear();
-    bufferPos_ = 0;
-    atEnd_ = false;
+}
+
+std::size_t wholeLinesLength(std::string_view content) {
+    const std::size_t lastBreak = content.find_last_of("\r\n");
+    return lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
 }
 
 } // namespace platform

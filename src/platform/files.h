@@ -4,6 +4,7 @@
 // EInOutError on failure, so a caller never goes on after a failed step.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,16 +65,9 @@ public:
     // place by a completed write; nothing before that.
     const std::optional<FileStamp>& stamp() const { return stamp_; }
 
-    // Reading: true at the physical end, or when the next line starts with byte 26
-    // (Ctrl+Z), which ends the text.
-    bool eof();
-    // Reading: the text up to the next line break, which is CR LF, LF or a CR alone (a file
-    // written on an old Mac), into line, reusing its storage so that loading a large
-    // catalog allocates nothing per line. Lines of any length are returned whole. Fails
-    // with 100 at the end.
-    void readLine(std::string& line);
-    // Reading: the file's size in bytes when it was opened, for sizing what is read into.
-    std::uint64_t fileSize() const;
+    // Reading: appends the whole file to text. When a read fails, text holds what was read
+    // before it and the failure propagates.
+    void readAll(std::string& text);
 
     // Writing.
     void write(std::string_view text);
@@ -87,15 +81,41 @@ public:
 
 private:
     void flushBuffer();
-    bool fillBuffer();
 
     std::string path_;
     os::ReadHandlePtr reader_;
     os::WriteHandlePtr writer_;
     std::optional<FileStamp> stamp_;
     std::string buffer_;
-    std::size_t bufferPos_ = 0;
-    bool atEnd_ = false;
 };
+
+// The lines of a text file's content, by the rules of reading it: a line is the text up to
+// the next line break, which is CR LF, LF or a CR alone (files written on an old Mac); a
+// last line without a break counts too; a byte 26 (Ctrl+Z) at the start of a line ends the
+// text. Calls line(text of the line, its offset in content) for each, in order.
+template <class LineFn> void forEachLine(std::string_view content, LineFn&& line) {
+    constexpr char kEndOfText = 26;
+    const char* const begin = content.data();
+    const char* const end = begin + content.size();
+    const char* at = begin;
+    while (at < end && *at != kEndOfText) {
+        const auto left = static_cast<std::size_t>(end - at);
+        const char* lf = static_cast<const char*>(std::memchr(at, '\n', left));
+        const char* cr = static_cast<const char*>(
+            std::memchr(at, '\r', lf ? static_cast<std::size_t>(lf - at) : left));
+        const char* stop = cr ? cr : lf ? lf : end;
+        line(std::string_view(at, static_cast<std::size_t>(stop - at)),
+             static_cast<std::size_t>(at - begin));
+        if (stop == end)
+            break;
+        at = stop + 1;
+        if (*stop == '\r' && at < end && *at == '\n')
+            ++at;
+    }
+}
+
+// The length of the part of content that ends with its last line break: what is surely
+// whole when reading stopped early.
+std::size_t wholeLinesLength(std::string_view content);
 
 } // namespace platform

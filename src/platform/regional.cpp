@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
 #include "platform/cp1251.h"
 
@@ -21,33 +22,38 @@ bool isNumericDateFormat(const QString& format) {
     return true;
 }
 
-// The first character of the format that is not a date letter, a space or a quote.
-QChar firstSeparator(const QString& format) {
-    for (QChar c : format) {
-        if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y') &&
-            c != QLatin1Char(' ') && c != QLatin1Char('\''))
-            return c;
-    }
-    return QLatin1Char('/');
+bool isDateLetter(QChar c) {
+    return c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y');
 }
 
-// The date field of a catalog line is ten characters wide. A format that can be longer
-// ("yyyy. MM. dd." in Hungarian, "d.MM.yyyy 'г'." in Bulgarian) keeps its order of day,
-// month and year and its separator, without spaces and words: "yyyy.MM.dd", "dd.MM.yyyy".
+// The date field of a catalog line is ten characters wide, and its text must be in the
+// catalog's code page. A format that breaks either ("yyyy. MM. dd." in Hungarian,
+// "d.MM.yy 'г'." in Bulgarian, Arabic ones with direction marks) is used without its
+// spaces, words and marks: day, month and year as the user's format has them, in its
+// order, each pair joined by the first separator that stood between them.
 QString fittedDateFormat(const QString& format) {
-    const QDate widest(2026, 12, 28);
-    if (widest.toString(format).size() <= 10)
+    const bool hasMarks = std::any_of(format.cbegin(), format.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Format;
+    });
+    if (!hasMarks && QDate(2026, 12, 28).toString(format).size() <= 10)
         return format;
     QString fitted;
-    const QString sep = firstSeparator(format);
+    QChar separator;
+    bool quoted = false;
     for (QChar c : format) {
-        const QString part = c == QLatin1Char('d')   ? QStringLiteral("dd")
-                             : c == QLatin1Char('M') ? QStringLiteral("MM")
-                             : c == QLatin1Char('y') ? QStringLiteral("yyyy")
-                                                     : QString();
-        if (part.isEmpty() || fitted.contains(part))
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (quoted) {
             continue;
-        fitted += (fitted.isEmpty() ? QString() : sep) + part;
+        } else if (isDateLetter(c)) {
+            if (!fitted.isEmpty() && fitted.back() != c)
+                fitted += separator.isNull() ? QLatin1Char('.') : separator;
+            fitted += c;
+            separator = QChar();
+        } else if (separator.isNull() && c != QLatin1Char(' ') &&
+                   c.category() != QChar::Other_Format) {
+            separator = c;
+        }
     }
     return fitted;
 }
@@ -77,7 +83,7 @@ QChar decimalSeparator() {
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
-QString fromCp1251(const std::string& bytes) {
+QString fromCp1251(std::string_view bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char b : bytes)

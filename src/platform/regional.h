@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,7 +22,7 @@ QChar decimalSeparator();
 
 // Windows-1251 bytes to text and back. toCp1251 sets *ok to false when some character has
 // no byte in the code page (and then the result must not be stored).
-QString fromCp1251(const std::string& bytes);
+QString fromCp1251(std::string_view bytes);
 std::string toCp1251(const QString& text, bool* ok = nullptr);
 
 // The program file's name without its folder, cut before its first ".", every character

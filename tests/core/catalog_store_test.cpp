@@ -143,7 +143,7 @@ struct CountingObserver : catalog::StoreObserver {
 std::vector<std::string> numbers(const catalog::RecordStore& s) {
     std::vector<std::string> out;
     for (int r = 1; r <= s.recordCount(); ++r)
-        out.push_back(s.row(r).Num + ":" + s.row(r).Name);
+        out.push_back(std::string(s.row(r).Num) + ":" + std::string(s.row(r).Name));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,9 @@ public:
     QStringList texts;
     QStringList titles;
     QList<bool> critical; // the stop icon: an error message box
+    // Runs while a message window is open, before it is answered: what happens meanwhile
+    // outside the program.
+    std::function<void()> whileOpen;
 
 private:
     void poll() {
@@ -53,6 +57,8 @@ private:
             critical << false;
         }
         titles << w->windowTitle();
+        if (whileOpen)
+            std::exchange(whileOpen, nullptr)();
         const auto buttons = w->findChildren<QPushButton*>();
         if (!buttons.isEmpty())
             buttons.front()->click();

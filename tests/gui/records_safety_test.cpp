@@ -1,0 +1,217 @@
+// What the user keeps is never lost or damaged: text pasted with line breaks, another copy
+// of the program on the same folder, a note that wraps, a pipe in place of the catalog and
+// a refused Change, through the real main window and base.txt on disk.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTableView>
+#include <QPushButton>
+#include <sys/stat.h>
+
+#include "controls/actorcombo.h"
+#include "controls/filmgrid.h"
+#include "controls/memo.h"
+#include "mainwindow_harness.h"
+#include "process.h"
+#include "samples.h"
+
+using testsupport::MainWindowHarness;
+using testsupport::pressKey;
+using testsupport::typeText;
+
+namespace {
+
+std::string line(int n, const QString& name, const QString& note = {}) {
+    return testsupport::catalogLineOf({QString::number(n), name, QStringLiteral("1"), {},
+                                       QStringLiteral("01.02.2003"), note, {},
+                                       QStringLiteral(".  .")});
+}
+
+// Every line of the file is one record: 165 characters and CR LF, nothing else.
+bool allLinesWhole(const std::string& file) {
+    if (file.size() % 167 != 0)
+        return false;
+    for (std::size_t at = 0; at < file.size(); at += 167) {
+        const std::string_view one(file.data() + at, 167);
+        if (one.substr(0, 165).find_first_of("\r\n") != std::string_view::npos ||
+            one.substr(165) != "\r\n")
+            return false;
+    }
+    return true;
+}
+
+void paste(QWidget* field, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+} // namespace
+
+class RecordsSafetyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pastedTextKeepsItsFirstLine_data();
+    void pastedTextKeepsItsFirstLine();
+    void anotherCopysChangeIsNotOverwritten();
+    void aSecondCopyStartingWithoutAFileReadsWhatTheFirstStored();
+    void aNoteLeftAsItWasSurvivesEveryChange();
+    void aPipeInPlaceOfTheCatalogIsRefusedAtOnce();
+    void aRefusedChangeOnTheEntryRowKeepsChangePossible();
+};
+
+void RecordsSafetyTest::pastedTextKeepsItsFirstLine_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("shown");
+    for (const char* field : {"edName", "edRol", "edOut"}) {
+        const QByteArray f(field);
+        QTest::newRow(f + ", two lines") << field << QStringLiteral("Первая\nвторая") << "abПервая";
+        QTest::newRow(f + ", a title ending in CR LF")
+            << field << QStringLiteral("Солярис\r\n") << "abСолярис";
+        QTest::newRow(f + ", a break first") << field << QStringLiteral("\nничего") << "ab";
+        QTest::newRow(f + ", a paragraph separator")
+            << field << QStringLiteral("a\u2029b") << "aba";
+    }
+}
+
+void RecordsSafetyTest::pastedTextKeepsItsFirstLine() {
+    QFETCH(QString, field);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, shown);
+    MainWindowHarness h(line(1, QStringLiteral("Первый")));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QLineEdit* edit = field == "edName" ? w.edName
+                      : field == "edRol" ? w.edRol->lineEdit()
+                                         : w.edOut;
+    if (field != "edName")
+        typeText(w.edName, QStringLiteral("Фильм"));
+    edit->setFocus();
+    typeText(edit, QStringLiteral("ab"));
+    paste(edit, clipboard);
+    QCOMPARE(edit->text(), shown);
+    // Pasted between two letters, the rest of the field stays after it.
+    edit->setCursorPosition(1);
+    paste(edit, clipboard);
+    QCOMPARE(edit->text(), shown.left(1) + shown.mid(2) + shown.mid(1));
+
+    testsupport::clickButton(w.btAdd);
+    QCOMPARE(h.messages.texts, QStringList());
+    QVERIFY(allLinesWhole(h.baseText()));
+    QCOMPARE(h.baseText().size(), std::size_t(2 * 167));
+}
+
+void RecordsSafetyTest::anotherCopysChangeIsNotOverwritten() {
+    MainWindowHarness h(line(1, QStringLiteral("Первый")) + line(2, QStringLiteral("Второй")));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+
+    // Another copy, in a process of its own, rewrites the catalog after this one read it.
+    const std::string tool = testsupport::rewriteToolPath();
+    if (tool.empty())
+        QSKIP("BRELVO_REWRITE_TOOL is not set (run through ctest)");
+    QCOMPARE(testsupport::runProgram({tool, h.dir.path(), "3"}).exitCode, 0);
+    const std::string theirs = h.baseText();
+    QCOMPARE(theirs, testsupport::catalogBytes(testsupport::fullWidthRecords(3)));
+
+    const QString changed = QString::fromUtf8(catalog::kChangedCatalogMessage);
+    typeText(w.edName, QStringLiteral("Третий"));
+    testsupport::clickButton(w.btAdd);
+    QCOMPARE(h.messages.texts, QStringList{changed});
+    QVERIFY(!h.messages.critical.back());
+    QCOMPARE(h.rowCount(), 4);
+    QCOMPARE(w.edName->text(), QStringLiteral("Третий")); // nothing typed is lost
+
+    h.clickFilmRow(1);
+    typeText(w.edName, QStringLiteral("!"));
+    testsupport::clickButton(w.btChange);
+    QCOMPARE(h.messages.texts.size(), 2);
+    QCOMPARE(h.messages.texts.back(), changed);
+    QCOMPARE(h.filmCell(1, 1), QStringLiteral(" Первый"));
+
+    testsupport::clickButton(w.btDel);
+    QCOMPARE(h.messages.texts.size(), 3);
+    QCOMPARE(h.messages.texts.back(), changed);
+    QCOMPARE(h.rowCount(), 4);
+    QCOMPARE(h.baseText(), theirs);
+}
+
+void RecordsSafetyTest::aSecondCopyStartingWithoutAFileReadsWhatTheFirstStored() {
+    MainWindowHarness h(std::nullopt);
+    const std::string first = line(1, QStringLiteral("Первый")) + line(2, QStringLiteral("Второй"));
+    // While this copy says that there is no file, the first copy makes it and adds records.
+    h.messages.whileOpen = [&] { testsupport::writeFile(h.basePath(), first); };
+    QVERIFY(h.start());
+    QTRY_COMPARE(h.rowCount(), 4);
+    QCOMPARE(h.messages.texts.size(), 1);
+    QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Второй"));
+    QCOMPARE(h.baseText(), first);
+    // And goes on as a copy that read the file.
+    typeText(h.window->edName, QStringLiteral("Третий"));
+    testsupport::clickButton(h.window->btAdd);
+    QCOMPARE(h.baseText().substr(0, first.size()), first);
+    QCOMPARE(h.baseText().size(), std::size_t(3 * 167));
+}
+
+void RecordsSafetyTest::aNoteLeftAsItWasSurvivesEveryChange() {
+    // Fifty characters that wrap in the note field: built again from its display lines it
+    // would gain a space at every wrap and at the end.
+    const QString note = QStringLiteral("Режиссёрская версия, два диска, бонусы на втором");
+    QCOMPARE(note.size(), 48);
+    MainWindowHarness h(line(1, QStringLiteral("Фильм"), note));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    h.clickFilmRow(1);
+    QVERIFY2(w.mmText->displayLines().size() > 1, "the note does not wrap");
+    for (int i = 0; i < 7; ++i) {
+        w.edName->end(false);
+        typeText(w.edName, QStringLiteral("!"));
+        testsupport::clickButton(w.btChange);
+        QCOMPARE(h.messages.texts, QStringList());
+        QCOMPARE(platform::fromCp1251(w.catalog.records.row(1).Text), note);
+    }
+    const catalog::Record stored = catalog::readCatalogLine(h.baseText());
+    QCOMPARE(platform::fromCp1251(stored.Name), QStringLiteral("Фильм!!!!!!!"));
+    QCOMPARE(platform::fromCp1251(stored.Text), note);
+
+}
+
+void RecordsSafetyTest::aPipeInPlaceOfTheCatalogIsRefusedAtOnce() {
+    MainWindowHarness h(std::nullopt);
+    QCOMPARE(::mkfifo(h.basePath().c_str(), 0644), 0);
+    QVERIFY(h.start());
+    QTRY_COMPARE(h.messages.texts.size(), 1);
+    QCOMPARE(h.messages.texts[0], QStringLiteral("File access denied."));
+    QVERIFY(h.messages.critical[0]);
+    QCOMPARE(h.rowCount(), 2);
+
+    // The program goes on; nothing is written over what it could not read.
+    typeText(h.window->edName, QStringLiteral("Фильм"));
+    testsupport::clickButton(h.window->btAdd);
+    QCOMPARE(h.messages.texts.size(), 2);
+    QCOMPARE(h.messages.texts[1], QString::fromUtf8(catalog::kUnreadCatalogMessage));
+    struct stat st {};
+    QCOMPARE(::lstat(h.basePath().c_str(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void RecordsSafetyTest::aRefusedChangeOnTheEntryRowKeepsChangePossible() {
+    MainWindowHarness h(testsupport::catalogBytes(testsupport::fullWidthRecords(9999)));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    w.sgTabl->setFocus();
+    pressKey(w.sgTabl, Qt::Key_End, Qt::ControlModifier); // the entry row
+    typeText(w.edName, QStringLiteral("Десятитысячный"));
+    QVERIFY(w.btChange->isEnabled());
+    testsupport::clickButton(w.btChange);
+    QCOMPARE(h.messages.texts,
+             QStringList{QStringLiteral(
+                 "Запись не сохранена. В каталоге может быть не более 9999 записей.")});
+    QCOMPARE(h.rowCount(), 9999 + 2);
+    QVERIFY(w.btChange->isEnabled()); // nothing was stored
+    QCOMPARE(w.edName->text(), QStringLiteral("Десятитысячный"));
+}
+
+BRELVO_GUI_TEST_MAIN(RecordsSafetyTest)
+#include "records_safety_test.moc"
