@@ -3,6 +3,8 @@
 # source package into a cache outside the checkout, googletest for mingw, and wine to
 # run the tests. build.sh calls the functions here; each can also be run by hand:
 #
+#   tools/windows.sh program   install, build Qt once, build Brelvo1_0.exe, print its path
+#   tools/windows.sh test      the same, then every Windows test under wine (CTest)
 #   tools/windows.sh qt        build (or reuse) the static Qt, print its folder
 #   tools/windows.sh gtest     build (or reuse) googletest for mingw, print its folder
 set -euo pipefail
@@ -13,7 +15,7 @@ jobs=${BRELVO_JOBS:-$(nproc)}
 
 win_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
               mingw-w64-x86-64-dev wine64 qt6-base-dev-tools dpkg-dev googletest cmake ninja-build
-              xvfb xauth xdotool x11-utils openbox python3 locales)
+              xvfb xauth xdotool x11-utils openbox imagemagick python3 locales)
 
 qt_version=6.4.2
 # Only what the program uses: Core, Gui, Widgets and the windows platform plugin. The
@@ -119,9 +121,46 @@ build_gtest() {
     echo "$prefix"
 }
 
+install_windows_packages() {
+    local missing=()
+    for p in "${win_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        sudo_if_needed apt-get update -q
+        sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    fi
+    # The end-to-end test starts the program under a Russian locale.
+    if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+        sudo_if_needed sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        sudo_if_needed locale-gen
+    fi
+}
+
+build_dir=$repo/build-win
+
+# Configures and builds the named targets, or everything.
+build_windows() {
+    local qt gtest
+    qt=$(build_qt)
+    gtest=$(build_gtest)
+    cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr >/dev/null
+    cmake --build "$build_dir" --parallel "$jobs" ${1:+--target "$@"}
+}
+
 case "${1:-}" in
+    program)
+        install_windows_packages
+        build_windows Brelvo1_0
+        echo "Brelvo1_0.exe: $build_dir/src/Brelvo1_0.exe"
+        ;;
+    test)
+        install_windows_packages
+        build_windows
+        cd "$build_dir" && ctest --output-on-failure -j"$jobs"
+        ;;
     qt) build_qt ;;
     gtest) build_gtest ;;
-    "") ;;
-    *) echo "usage: $0 qt|gtest" >&2; exit 2 ;;
+    *) echo "usage: $0 program|test|qt|gtest" >&2; exit 2 ;;
 esac
