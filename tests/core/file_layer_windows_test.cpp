@@ -128,8 +128,9 @@ TEST_P(RealFailures, GiveTheWindowsCodeAndLeaveTheFolderAsItWas) {
     }
     EXPECT_EQ(code, f.code);
     EXPECT_EQ(listFolder(dir.path()), before) << "a temporary file was left, or one went";
-    if (f.setUp == oldCatalog || f.setUp == readOnlyCatalog)
+    if (f.setUp == oldCatalog || f.setUp == readOnlyCatalog) {
         EXPECT_TRUE(readFile(path) == kOld) << "the old catalog was changed";
+    }
     EXPECT_FALSE(cat.BaseFile.isOpen());
 }
 

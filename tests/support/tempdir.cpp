@@ -77,6 +77,11 @@ void makeFolder(const std::string& path) {
     fs::create_directory(fsPath(path));
 }
 
+void makeReadOnly(const std::string& path) {
+    fs::permissions(fsPath(path), fs::perms::owner_read | fs::perms::group_read |
+                                      fs::perms::others_read);
+}
+
 std::string listFolder(const std::string& path) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(fsPath(path)))

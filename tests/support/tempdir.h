@@ -30,6 +30,8 @@ std::string utf8Of(const std::filesystem::path& path);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 void makeFolder(const std::string& path);
+// Takes every write permission away: mode 0444 on POSIX, the read-only attribute on Windows.
+void makeReadOnly(const std::string& path);
 // Names of the entries in a folder, sorted ("." and ".." left out).
 std::string listFolder(const std::string& path);
 
