@@ -4,6 +4,7 @@
 #
 #   ./build.sh run     build and start the program
 #   ./build.sh test    build and run all tests through CTest
+#   ./build.sh windows cross-build Brelvo1_0.exe for Windows (tools/windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -57,8 +58,12 @@ case "${1:-}" in
         packages=(clang libclang-rt-14-dev)
         install_packages
         ;;
+    windows)
+        # The first run builds a static Qt for Windows into a cache, once.
+        exec tools/windows.sh program
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|windows" >&2
         exit 2
         ;;
 esac
