@@ -2,6 +2,8 @@
 // read-only attribute, missing folders, devices, and Cyrillic names, with the codes
 // Windows itself gives.
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <windows.h>
@@ -30,6 +32,15 @@ const std::string kOld = catalogBytes(fullWidthRecords(5, 1));
 
 std::wstring wide(const std::string& utf8) {
     return testsupport::fsPath(utf8).wstring();
+}
+
+bool opensForReading(const std::string& path) {
+    HANDLE h = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(h);
+    return true;
 }
 
 enum class Operation { load, rewrite, createEmpty };
@@ -251,6 +262,54 @@ TEST(Names, PathsSplitAndJoinAtEitherSeparator) {
         SCOPED_TRACE(j.folder);
         EXPECT_EQ(platform::joinPath(j.folder, "base.txt"), j.joined);
     }
+}
+
+// --- Links ------------------------------------------------------------------------------
+
+TEST(Links, ARewriteReplacesTheFileALinkPointsToAndKeepsTheLink) {
+    TempDir dir;
+    testsupport::makeFolder(dir.file("real"));
+    const std::string real = dir.file("real\\base.txt");
+    writeFile(real, kOld);
+    const std::string link = dir.file("base.txt");
+    if (!::CreateSymbolicLinkW(wide(link).c_str(), wide(real).c_str(),
+                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "this system lets no one here make a symbolic link (error "
+                     << ::GetLastError() << ")";
+    // Wine 8 makes such links but cannot open a file through them.
+    if (!opensForReading(link))
+        GTEST_SKIP() << "this system cannot open a file through the links it makes";
+    catalog::Catalog cat;
+    testsupport::loadCatalogFile(cat, link);
+    EXPECT_EQ(cat.records.recordCount(), 5);
+    cat.rewrite(2);
+    EXPECT_EQ(readFile(real), catalogBytes(fullWidthRecords(2, 1)));
+    EXPECT_EQ(listFolder(dir.file("real")), "base.txt");
+    EXPECT_NE(::GetFileAttributesW(wide(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+        << "the link was replaced by a file";
+}
+
+// --- A full disk ---------------------------------------------------------------------------
+
+TEST(FullDisk, RewriteGivesCode112AndKeepsTheOldCatalog) {
+    const char* disk = std::getenv("BRELVO_SMALL_DISK");
+    ULARGE_INTEGER total{};
+    if (!disk || !::GetDiskFreeSpaceExW(wide(disk).c_str(), nullptr, &total, nullptr) ||
+        total.QuadPart > 1024 * 1024)
+        GTEST_SKIP() << "no small disk to fill (the test run mounts one when it runs as root)";
+    const std::string folder = std::string(disk) + "\\full";
+    testsupport::makeFolder(folder);
+    const std::string path = folder + "\\base.txt";
+    writeFile(path, kOld);
+
+    catalog::Catalog cat;
+    testsupport::loadCatalogFile(cat, path);
+    for (const auto& r : fullWidthRecords(600, 0)) // 100 KB, more than the disk holds
+        cat.records.append(r);
+    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(cat.records.recordCount()); }), 112);
+    EXPECT_TRUE(readFile(path) == kOld) << "the old catalog was changed";
+    EXPECT_EQ(listFolder(folder), "base.txt");
+    std::filesystem::remove_all(testsupport::fsPath(folder));
 }
 
 } // namespace
