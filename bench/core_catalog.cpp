@@ -112,8 +112,8 @@ double rawReplace(const std::string& folder, const std::string& bytes) {
 // The same read(2) into memory the process has never touched: the baseline of a loading
 // into fresh memory, which pays the kernel for every new page as well.
 double rawReadFresh(const std::string& path, std::size_t size) {
-    void* memory = ::mmap(nullptr, size + 4096, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, size + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         die("mmap");
     const auto start = Clock::now();

@@ -12,9 +12,11 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 #include "About.h"
 #include "Export.h"
@@ -330,21 +332,24 @@ void TfmCatalog::FormActivate() {
             return;
     }
 
-    // New actors go into the combo box in one sorted batch, also those read before a
-    // failure.
-    QStringList newActors;
-    catalog.onActorAdded = [&newActors](const std::string& actor) {
-        newActors.append(fromCp1251(actor));
-    };
-    try {
-        catalog.loadRecords();
-    } catch (...) {
+    // The actors new to the list go into the combo box in one sorted batch, also those read
+    // before a failure, and only once the window has shown the catalog: sorting thousands of
+    // names need not hold up its first sight. The actor rule itself has them at once.
+    std::vector<const std::string*> newActors;
+    catalog.onActorAdded = [&newActors](const std::string& actor) { newActors.push_back(&actor); };
+    const auto showNewActors = qScopeGuard([&] {
         catalog.onActorAdded = nullptr;
-        edRol->insertSorted(newActors);
-        throw;
-    }
-    catalog.onActorAdded = nullptr;
-    edRol->insertSorted(newActors);
+        if (newActors.empty())
+            return;
+        QTimer::singleShot(0, this, [this, actors = std::move(newActors)] {
+            QStringList names;
+            names.reserve(qsizetype(actors.size()));
+            for (const std::string* actor : actors)
+                names.append(fromCp1251(*actor));
+            edRol->insertSorted(names);
+        });
+    });
+    catalog.loadRecords();
 }
 
 // --- Adding and clearing ---------------------------------------------------------------

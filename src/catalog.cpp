@@ -19,9 +19,14 @@ const char kChangedCatalogMessage[] =
     "как эта его прочитала. Чтобы не стереть те изменения, запись в файл не сделана. "
     "Закройте программу и откройте её снова.";
 
-const char* const kColumnTitles[kColumnCount] = {
-    "Номер",      "Название фильма", "Количество дисков", "В главной роли",
-    "Последнее изменение", "Примечание", "Отдал (кому)", "Дата"};
+const char* const kColumnTitles[kColumnCount] = {"Номер",
+                                                 "Название фильма",
+                                                 "Количество дисков",
+                                                 "В главной роли",
+                                                 "Последнее изменение",
+                                                 "Примечание",
+                                                 "Отдал (кому)",
+                                                 "Дата"};
 
 namespace {
 
@@ -47,8 +52,9 @@ std::string problemList(const std::vector<FieldProblem>& problems) {
     for (const FieldProblem& p : problems) {
         out += out.empty() ? "«" : ", «";
         out += kColumnTitles[p.column];
-        out += p.fault == FieldFault::TooWide ? "» (длиннее " + std::to_string(kFieldWidths[p.column]) + " символов)"
-                                              : "» (перевод строки)";
+        out += p.fault == FieldFault::TooWide
+                   ? "» (длиннее " + std::to_string(kFieldWidths[p.column]) + " символов)"
+                   : "» (перевод строки)";
     }
     return out;
 }
@@ -118,13 +124,6 @@ const std::string& Record::operator[](int column) const {
 std::string_view trimControls(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    // Fields are right-aligned: most of a field's leading part is spaces, eight at a time.
-    constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
-    for (std::uint64_t eight = 0; end - begin >= 8; begin += 8) {
-        std::memcpy(&eight, text.data() + begin, 8);
-        if (eight != kEightSpaces)
-            break;
-    }
     while (begin < end && isControlOrSpace(text[begin]))
         ++begin;
     while (end > begin && isControlOrSpace(text[end - 1]))
@@ -136,28 +135,47 @@ namespace {
 
 // Where the fields of a catalog line are, trimmed: offset and length of each from the
 // line's start. Positions a short line does not reach count as spaces; characters after
-// position 165 are ignored.
+// position 165 are ignored. The line is written as it stands when its first 165
+// characters are what writing its fields gives, apart from the number: each field after
+// it right-aligned behind spaces, nothing else in it.
 struct FieldPlaces {
     std::array<std::uint8_t, kColumnCount> start{}, length{};
+    bool writtenAsItStands = false;
 };
 FieldPlaces fieldPlaces(std::string_view line) {
+    // Loading runs this for every line, so it works on the bytes directly, inline.
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
     FieldPlaces places;
+    places.writtenAsItStands = line.size() >= static_cast<std::size_t>(kLineLength);
+    const char* const text = line.data();
+    const std::size_t size = line.size();
     for (int c = 0; c < kColumnCount; ++c) {
-        const std::size_t start = static_cast<std::size_t>(kFieldStarts[c]);
-        if (start >= line.size())
+        std::size_t begin = static_cast<std::size_t>(kFieldStarts[c]);
+        if (begin >= size)
             break;
-        const std::string_view field = trimControls(line.substr(start, kFieldWidths[c]));
-        places.start[c] = static_cast<std::uint8_t>(field.data() - line.data());
-        places.length[c] = static_cast<std::uint8_t>(field.size());
+        const std::size_t fieldEnd =
+            std::min(size, begin + static_cast<std::size_t>(kFieldWidths[c]));
+        std::size_t end = fieldEnd;
+        // Fields are right-aligned: most of a field's leading part is spaces.
+        for (std::uint64_t eight = 0; end - begin >= 8; begin += 8) {
+            std::memcpy(&eight, text + begin, 8);
+            if (eight != kEightSpaces)
+                break;
+        }
+        bool onlySpaces = true;
+        while (begin < end && isControlOrSpace(text[begin]))
+            onlySpaces &= text[begin++] == ' ';
+        while (end > begin && isControlOrSpace(text[end - 1]))
+            --end;
+        if (c != colNum && (!onlySpaces || end != fieldEnd) && begin != end)
+            places.writtenAsItStands = false;
+        places.start[c] = static_cast<std::uint8_t>(begin);
+        places.length[c] = static_cast<std::uint8_t>(end - begin);
     }
     return places;
 }
 
 } // namespace
-
-bool isBlankLine(std::string_view line) {
-    return trimControls(line).empty();
-}
 
 Record readCatalogLine(std::string_view line) {
     const FieldPlaces places = fieldPlaces(line);
@@ -299,17 +317,19 @@ void RecordStore::appendFileText(std::string text,
     rows_.pop_back();
     platform::forEachLine(text, [&](std::string_view line, std::size_t offset) {
         const std::string_view fields = line.substr(0, kLineLength);
+        const FieldPlaces places = fieldPlaces(fields);
         // Only the positions of the fields count: a line blank there carries no record,
         // whatever stands past them (it would be written back as a blank line).
-        if (isBlankLine(fields))
+        if (std::all_of(places.length.begin(), places.length.end(),
+                        [](std::uint8_t length) { return length == 0; }))
             return;
-        const FieldPlaces places = fieldPlaces(fields);
         Row& row = rows_.emplace_back();
         row.text = textIndex;
         row.line = offset;
         std::copy(places.start.begin() + 1, places.start.end(), row.start.begin());
         std::copy(places.length.begin() + 1, places.length.end(), row.length.begin());
         row.numLength = places.length[colNum];
+        row.writtenAsItStands = places.writtenAsItStands;
         fields.copy(row.num.data(), row.numLength, places.start[colNum]);
         if (added) {
             RecordView record;
@@ -321,6 +341,21 @@ void RecordStore::appendFileText(std::string text,
     });
     rows_.push_back(std::move(entry));
     texts_.push_back(std::move(text));
+}
+
+bool RecordStore::appendLine(int r, std::string& out) const {
+    const Row& place = rows_[static_cast<std::size_t>(r)];
+    if (r <= 0 || r >= entryRow() || place.stored >= 0 || !place.writtenAsItStands)
+        return appendCatalogLine(row(r), out);
+    // A loaded line already in its written form, but for the number, which may have
+    // changed since: the bytes as they are, the number put in its place.
+    const std::size_t at = out.size();
+    out.append(texts_[place.text], place.line, kLineLength);
+    char* number = out.data() + at;
+    std::memset(number, ' ', kFieldWidths[colNum] - place.numLength);
+    std::memcpy(number + kFieldWidths[colNum] - place.numLength, place.num.data(), place.numLength);
+    out.append("\r\n");
+    return true;
 }
 
 void RecordStore::replace(int r, Record record) {
@@ -444,7 +479,7 @@ void Catalog::rewrite(int n) {
     std::string text;
     text.reserve(static_cast<std::size_t>(n) * (kLineLength + 2));
     for (int r = 1; r <= n; ++r) {
-        if (!appendCatalogLine(records.row(r), text))
+        if (!records.appendLine(r, text))
             throw RecordNotWritable(r, unwritableFields(records.row(r)));
     }
     BaseFile.assign(BasePath);

@@ -6,8 +6,8 @@
 // Record fields are bytes in Windows-1251, never converted to numbers or dates.
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,8 +69,6 @@ bool operator==(const Record& record, const RecordView& view);
 
 // Removes every leading and trailing byte 0..32. Byte 160 and all others stay.
 std::string_view trimControls(std::string_view text);
-// True when the line holds nothing but bytes 0..32: such a line carries no record.
-bool isBlankLine(std::string_view line);
 // The eight fields at their fixed positions, each trimmed. Positions a short line does not
 // reach count as spaces; characters after position 165 are ignored.
 Record readCatalogLine(std::string_view line);
@@ -142,6 +140,9 @@ public:
 
     // Reading a record of row r (0..rowCount()-1); row 0 and the entry row read empty.
     RecordView row(int r) const;
+    // Appends row r's catalog line and CR LF to out; false, with out as it was, when the
+    // record cannot be written as it is (appendCatalogLine()).
+    bool appendLine(int r, std::string& out) const;
     // The film list's cell: the header in row 0, " " + Num / " " + Name in record rows,
     // nothing in the entry row.
     std::string filmCell(int r, int column) const;
@@ -152,8 +153,7 @@ public:
     // Appends a record for each line of a catalog file's text (read by the rules of the
     // file layer) whose field positions are not blank, each field trimmed, and calls
     // added(record) for each. The store keeps the text.
-    void appendFileText(std::string text,
-                        const std::function<void(const RecordView&)>& added = {});
+    void appendFileText(std::string text, const std::function<void(const RecordView&)>& added = {});
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
@@ -175,6 +175,9 @@ private:
         // never touches the text (a short line may not reach four characters).
         std::array<char, 4> num{};
         std::uint8_t numLength = 0;
+        // A loaded line whose first 165 characters are its written form (the number
+        // aside): a rewrite copies them instead of writing the fields again.
+        bool writtenAsItStands = false;
     };
     void store(Row& row, Record record);
     void release(Row& row);

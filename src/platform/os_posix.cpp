@@ -201,7 +201,7 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
     mode_t mode = 0666; // a new file: the user's umask applies at creation
     bool keepOwnerAndMode = false;
     struct stat held {};
-    if (struct stat st {}; ::stat(h->target.c_str(), &st) == 0) {
+    if (struct stat st{}; ::stat(h->target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             throw EInOutError(5);
         // A file without any write permission bit is read-only for everyone, root too,
@@ -307,7 +307,7 @@ std::optional<FileStamp> createNew(const std::string& path) {
             throw EInOutError(5); // a folder of that name: no file can be made there
         if (errno == EEXIST)
             return std::nullopt;
-        fail(errno, path);
+        fail(errno, target);
     }
     struct stat st {};
     const bool ok = ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;

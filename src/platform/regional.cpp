@@ -32,9 +32,8 @@ bool isDateLetter(QChar c) {
 // spaces, words and marks: day, month and year as the user's format has them, in its
 // order, each pair joined by the first separator that stood between them.
 QString fittedDateFormat(const QString& format) {
-    const bool hasMarks = std::any_of(format.cbegin(), format.cend(), [](QChar c) {
-        return c.category() == QChar::Other_Format;
-    });
+    const bool hasMarks = std::any_of(format.cbegin(), format.cend(),
+                                      [](QChar c) { return c.category() == QChar::Other_Format; });
     if (!hasMarks && QDate(2026, 12, 28).toString(format).size() <= 10)
         return format;
     QString fitted;

@@ -222,7 +222,8 @@ const FileCase kFileCases[] = {
     // would be one record, and the next rewrite would lose all the others.
     {"CrAloneEndsTheLine", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}},
     {"CrLinesEndedByCtrlZ", kFirstLine + "\r\x1A" + kSecondLine + "\r", {kFirst}},
-    {"CrInsideALineEndsIt", "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
+    {"CrInsideALineEndsIt",
+     "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
      {recordOf({"4", "Cr"}), recordOf({"Insi", "de"}), kSecond}},
     {"CrCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}},
     {"LongerThan165RestIgnored", kFirstLine + "EXTRA TEXT\r\n" + kSecondLine, {kFirst, kSecond}},
@@ -278,6 +279,45 @@ TEST(LoadingInPieces, LinesAcrossReadBoundariesReadWhole) {
 
 #ifndef _WIN32 // permission bits
 // --- What a rewrite keeps of the file it replaces -----------------------------------------
+
+TEST(CatalogFile, ARewriteWritesEveryLoadedLineInItsOwnForm) {
+    // Lines this program wrote are copied as they stand; any other line is written again
+    // from its fields, so that the file holds nothing but written forms afterwards.
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"as written", kFirstLine},
+        {"fields left-aligned", rawFields({"2", "Left", "1", "Actor"})},
+        {"a tab before a field", "   3\t" + kFirstLine.substr(5)},
+        {"text past position 165", kSecondLine + "junk"},
+        {"short", "   5" + spaces(30) + "Short"},
+        {"a control byte inside the padding", "   6" + spaces(10) + "\x01" + kFirstLine.substr(15)},
+    };
+    std::string file, expected;
+    for (const auto& c : cases) {
+        file += c.line + "\n";
+        expected += catalog::catalogLine(catalog::readCatalogLine(c.line)) + "\r\n";
+    }
+    TempDir dir;
+    writeFile(dir.file("base.txt"), file);
+    catalog::Catalog cat;
+    testsupport::loadCatalogFile(cat, dir.file("base.txt"));
+    ASSERT_EQ(cat.records.recordCount(), 6);
+    cat.rewrite(6);
+    EXPECT_EQ(readFile(dir.file("base.txt")), expected);
+
+    // Removing the first record renumbers the others, copied or written again alike.
+    cat.records.remove(1);
+    cat.rewrite(5);
+    std::string renumbered;
+    for (int r = 1; r <= 5; ++r) {
+        Record record = catalog::readCatalogLine(cases[r].line);
+        record.Num = std::to_string(r);
+        renumbered += catalog::catalogLine(record) + "\r\n";
+    }
+    EXPECT_EQ(readFile(dir.file("base.txt")), renumbered);
+}
 
 TEST(CatalogFile, RewriteKeepsThePermissionBits) {
     for (mode_t mode : {0640, 0600, 0604, 0660, 0666, 0644}) {

@@ -277,10 +277,12 @@ TEST(FieldWidths, ABreakOfTheLineIsRefusedInEveryColumn) {
 
 TEST(FieldWidths, AByteThatWouldEndTheCatalogCannotStartTheLine) {
     Record r;
-    r.Num = "\x1a" "123"; // fills the number's width, so its first byte starts the line
+    r.Num = "\x1a"
+            "123"; // fills the number's width, so its first byte starts the line
     EXPECT_EQ(catalog::unwritableFields(r),
               (std::vector<FieldProblem>{{catalog::colNum, FieldFault::LineBreak}}));
-    r.Num = "\x1a" "12"; // right-aligned behind a space
+    r.Num = "\x1a"
+            "12"; // right-aligned behind a space
     EXPECT_TRUE(catalog::unwritableFields(r).empty());
     EXPECT_EQ(catalog::catalogLine(r).front(), ' ');
 }

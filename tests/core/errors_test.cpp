@@ -68,19 +68,19 @@ TEST(ErrorCode, ErrnoMapsToTheWindowsNumbers) {
         bool missingFolder;
         int code;
     } cases[] = {
-        {ENOENT, false, 2},      {ENOENT, true, 3},       {ENOTDIR, false, 3},
-        {EMFILE, false, 4},      {ENFILE, false, 4},      {EACCES, false, 5},
-        {EPERM, false, 5},       {EROFS, false, 5},       {EISDIR, false, 5},
-        {EBADF, false, 6},       {ENOMEM, false, 8},      {EXDEV, false, 17},
-        {ENODEV, false, 20},     {ENOMEDIUM, false, 21},  {EWOULDBLOCK, false, 32},
-        {ETXTBSY, false, 32},    {EDEADLK, false, 33},    {EOPNOTSUPP, false, 50},
-        {ENXIO, false, 55},      {ESTALE, false, 59},     {EEXIST, false, 80},
-        {EINVAL, false, 87},     {EPIPE, false, 109},     {ENOSPC, false, 112},
-        {EDQUOT, false, 112},    {ETIMEDOUT, false, 121}, {EILSEQ, false, 123},
-        {ENOTEMPTY, false, 145}, {ENOLCK, false, 167},    {EBUSY, false, 170},
-        {ENAMETOOLONG, false, 206}, {EFBIG, false, 223},  {EOVERFLOW, false, 223},
-        {ECANCELED, false, 995}, {EIO, false, 1117},      {EMLINK, false, 1142},
-        {EUCLEAN, false, 1392},  {ELOOP, false, 1921},
+        {ENOENT, false, 2},         {ENOENT, true, 3},       {ENOTDIR, false, 3},
+        {EMFILE, false, 4},         {ENFILE, false, 4},      {EACCES, false, 5},
+        {EPERM, false, 5},          {EROFS, false, 5},       {EISDIR, false, 5},
+        {EBADF, false, 6},          {ENOMEM, false, 8},      {EXDEV, false, 17},
+        {ENODEV, false, 20},        {ENOMEDIUM, false, 21},  {EWOULDBLOCK, false, 32},
+        {ETXTBSY, false, 32},       {EDEADLK, false, 33},    {EOPNOTSUPP, false, 50},
+        {ENXIO, false, 55},         {ESTALE, false, 59},     {EEXIST, false, 80},
+        {EINVAL, false, 87},        {EPIPE, false, 109},     {ENOSPC, false, 112},
+        {EDQUOT, false, 112},       {ETIMEDOUT, false, 121}, {EILSEQ, false, 123},
+        {ENOTEMPTY, false, 145},    {ENOLCK, false, 167},    {EBUSY, false, 170},
+        {ENAMETOOLONG, false, 206}, {EFBIG, false, 223},     {EOVERFLOW, false, 223},
+        {ECANCELED, false, 995},    {EIO, false, 1117},      {EMLINK, false, 1142},
+        {EUCLEAN, false, 1392},     {ELOOP, false, 1921},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.err) + (c.missingFolder ? " in a missing folder" : ""));

@@ -513,7 +513,8 @@ void RecordsTest::changeRules() {
     QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Второй!"));
     QCOMPARE(h.filmCell(4, 1), QStringLiteral(" Второй!xY"));
     QCOMPARE(h.baseText().size(), std::size_t(4 * 167));
-    QCOMPARE(h.baseText().substr(167, 167), catalog::catalogLine(w.catalog.records.row(2)) + "\r\n");
+    QCOMPARE(h.baseText().substr(167, 167),
+             catalog::catalogLine(w.catalog.records.row(2)) + "\r\n");
     // The next selection makes Change possible again.
     h.clickFilmRow(2);
     typeText(w.edName, QStringLiteral("Z"));

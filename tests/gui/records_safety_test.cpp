@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QTableView>
 #include <QPushButton>
+#include <QTableView>
 #include <sys/stat.h>
 
 #include "controls/actorcombo.h"
@@ -23,8 +23,13 @@ using testsupport::typeText;
 namespace {
 
 std::string line(int n, const QString& name, const QString& note = {}) {
-    return testsupport::catalogLineOf({QString::number(n), name, QStringLiteral("1"), {},
-                                       QStringLiteral("01.02.2003"), note, {},
+    return testsupport::catalogLineOf({QString::number(n),
+                                       name,
+                                       QStringLiteral("1"),
+                                       {},
+                                       QStringLiteral("01.02.2003"),
+                                       note,
+                                       {},
                                        QStringLiteral(".  .")});
 }
 
@@ -82,7 +87,7 @@ void RecordsSafetyTest::pastedTextKeepsItsFirstLine() {
     MainWindowHarness h(line(1, QStringLiteral("Первый")));
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
-    QLineEdit* edit = field == "edName" ? w.edName
+    QLineEdit* edit = field == "edName"  ? w.edName
                       : field == "edRol" ? w.edRol->lineEdit()
                                          : w.edOut;
     if (field != "edName")
@@ -174,7 +179,6 @@ void RecordsSafetyTest::aNoteLeftAsItWasSurvivesEveryChange() {
     const catalog::Record stored = catalog::readCatalogLine(h.baseText());
     QCOMPARE(platform::fromCp1251(stored.Name), QStringLiteral("Фильм!!!!!!!"));
     QCOMPARE(platform::fromCp1251(stored.Text), note);
-
 }
 
 void RecordsSafetyTest::aPipeInPlaceOfTheCatalogIsRefusedAtOnce() {

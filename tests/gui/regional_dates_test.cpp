@@ -24,10 +24,8 @@ void RegionalDatesTest::todayFitsTheDateField() {
         const char* own; // the locale's own short format, for the record
         const char* stored;
     } cases[] = {
-        {"hu_HU", "yyyy. MM. dd.", "yyyy.MM.dd"},
-        {"bg_BG", "d.MM.yy 'г'.", "d.MM.yy"},
-        {"ko_KR", "yy. M. d.", "yy.M.d"},
-        {"ar_EG", "d\u200F/M\u200F/yyyy", "d/M/yyyy"},
+        {"hu_HU", "yyyy. MM. dd.", "yyyy.MM.dd"}, {"bg_BG", "d.MM.yy 'г'.", "d.MM.yy"},
+        {"ko_KR", "yy. M. d.", "yy.M.d"},         {"ar_EG", "d\u200F/M\u200F/yyyy", "d/M/yyyy"},
         {"ru_RU", "dd.MM.yyyy", "dd.MM.yyyy"}, // fits: unchanged
     };
     const QLocale system = QLocale::system();
