@@ -9,6 +9,7 @@ namespace codepage {
 namespace {
 
 // Bytes 0x80..0xFF. Below 0x80 the code page is ASCII.
+// clang-format off
 constexpr std::array<char16_t, 128> kUpperHalf = {
     u'\u0402', u'\u0403', u'\u201A', u'\u0453', u'\u201E', u'\u2026', u'\u2020', u'\u2021', // 80
     u'\u20AC', u'\u2030', u'\u0409', u'\u2039', u'\u040A', u'\u040C', u'\u040B', u'\u040F', // 88
@@ -28,6 +29,7 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     u'\u0440', u'\u0441', u'\u0442', u'\u0443', u'\u0444', u'\u0445', u'\u0446', u'\u0447',
     u'\u0448', u'\u0449', u'\u044A', u'\u044B', u'\u044C', u'\u044D', u'\u044E', u'\u044F',
 };
+// clang-format on
 
 struct Entry {
     char16_t ch;

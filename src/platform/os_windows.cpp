@@ -48,8 +48,8 @@ std::wstring widen(const std::string& utf8) {
     if (utf8.empty())
         return {};
     const int size = static_cast<int>(utf8.size());
-    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size,
-                                        nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
     if (n <= 0)
         failWithLastError(); // 1113: not UTF-8
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -61,8 +61,8 @@ std::string narrow(const std::wstring& wide) {
     if (wide.empty())
         return {};
     const int size = static_cast<int>(wide.size());
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr,
-                                        nullptr);
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     if (n <= 0)
         failWithLastError();
     std::string utf8(static_cast<std::size_t>(n), '\0');
@@ -108,8 +108,9 @@ FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
     s.device = info.dwVolumeSerialNumber;
     s.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     s.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    s.modified = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                           info.ftLastWriteTime.dwLowDateTime);
+    s.modified =
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime);
     return s;
 }
 

@@ -36,6 +36,7 @@ struct Known {
 // The bytes whose characters are easiest to get wrong: the ends of the alphabet, the two
 // letters outside its run, the typographic signs, and the one byte the code page leaves
 // unassigned (read as U+0098, so that it is kept).
+// clang-format off
 const Known kKnown[] = {
     {0x41, "A"},        {0xC0, "А"},        {0xDF, "Я"},        {0xE0, "а"},
     {0xFF, "я"},        {0xA8, "Ё"},        {0xB8, "ё"},        {0xB9, "№"},
@@ -43,6 +44,7 @@ const Known kKnown[] = {
     {0xAB, "«"},        {0xBB, "»"},        {0xA5, "Ґ"},        {0xB4, "ґ"},
     {0xA0, "\u00A0"},   {0xAD, "\u00AD"},   {0x98, "\u0098"},   {0x99, "™"},
 };
+// clang-format on
 
 TEST(CodePage, KnownBytesAndTheirCharacters) {
     for (const auto& k : kKnown) {
@@ -60,6 +62,7 @@ struct Refused {
     std::string bytes;
 };
 
+// clang-format off
 const Refused kRefused[] = {
     {"a Latin letter the code page lacks", "Peña", "Pe?a"},
     {"a Chinese character", "Фильм 日", "\xD4\xE8\xEB\xFC\xEC ?"},
@@ -69,6 +72,7 @@ const Refused kRefused[] = {
     {"an overlong spelling of a slash", "A\xC0\xAF" "B", "A??B"},
     {"an encoded surrogate", "A\xED\xA0\x80" "B", "A???B"},
 };
+// clang-format on
 
 TEST(CodePage, TextWithoutABytePutsAQuestionMarkAndSaysSo) {
     for (const auto& r : kRefused) {

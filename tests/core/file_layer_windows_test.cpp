@@ -113,7 +113,8 @@ class RealFailures : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(RealFailures, GiveTheWindowsCodeAndLeaveTheFolderAsItWas) {
     const Failure& f = GetParam();
-    ASSERT_FALSE(testsupport::holdFilePath().empty()) << "BRELVO_HOLD_FILE is not set (run through ctest)";
+    ASSERT_FALSE(testsupport::holdFilePath().empty())
+        << "BRELVO_HOLD_FILE is not set (run through ctest)";
     TempDir dir;
     const std::string path = f.setUp(dir);
     const std::string before = listFolder(dir.path());

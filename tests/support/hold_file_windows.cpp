@@ -7,7 +7,8 @@
 
 #include <string>
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h> // needs <windows.h> first
 
 namespace {
 
@@ -28,10 +29,10 @@ int main() {
         return 1;
     }
     const std::wstring access = argv[2], share = argv[3];
-    const HANDLE file = ::CreateFileW(
-        argv[1], access == L"write" ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-        share == L"read" ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
+    const HANDLE file =
+        ::CreateFileW(argv[1], access == L"write" ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                      share == L"read" ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         say("error " + std::to_string(::GetLastError()));
         return 2;

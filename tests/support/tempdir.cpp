@@ -78,8 +78,8 @@ void makeFolder(const std::string& path) {
 }
 
 void makeReadOnly(const std::string& path) {
-    fs::permissions(fsPath(path), fs::perms::owner_read | fs::perms::group_read |
-                                      fs::perms::others_read);
+    fs::permissions(fsPath(path),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 std::string listFolder(const std::string& path) {
