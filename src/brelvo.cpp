@@ -376,9 +376,11 @@ bool TfmCatalog::recordFromFields(int r, Record& record) {
         edDate->text(),     noteFromMemo(), edOut->text(), edDatOut->maskedText()};
 
     QStringList problems;
+    bool foreign[catalog::kColumnCount] = {};
     for (int c = 0; c < catalog::kColumnCount; ++c) {
         bool encodable = true;
         record[c] = toCp1251(texts[c], &encodable);
+        foreign[c] = !encodable;
         if (!encodable)
             problems << QStringLiteral("в поле «%1» есть символы, которых нет в кодировке "
                                        "Windows-1251")
@@ -386,6 +388,8 @@ bool TfmCatalog::recordFromFields(int r, Record& record) {
     }
     for (const catalog::FieldProblem& p : catalog::unwritableFields(record)) {
         const QString title = QString::fromUtf8(catalog::kColumnTitles[p.column]);
+        if (foreign[p.column])
+            continue; // one complaint a field is enough
         if (p.column == catalog::colNum)
             problems << QStringLiteral("в каталоге может быть не более %1 записей")
                             .arg(catalog::kMaxRecords);
