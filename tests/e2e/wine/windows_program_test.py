@@ -68,8 +68,12 @@ class WineDesktop(Desktop):
                                 env=self.env, capture_output=True)
         return result.stdout.decode().split()
 
-    def active_title(self):
-        return self.run(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
+    def focused_title(self):
+        """The title of the window that has the X input focus. Wine sets that focus itself
+        once it has made the window active (the window manager only offers it), so keys
+        sent after this reach the program; the window manager's active window can be
+        there a moment earlier, and a key sent then is lost."""
+        return self.run(["xdotool", "getwindowfocus", "getwindowname"], check=False).strip()
 
 
 class WineProgram:
@@ -98,7 +102,7 @@ class WineProgram:
         """Waits until the window with this title is shown and has the keyboard."""
         def probe():
             self.check_running()
-            return self.desktop.windows_named(title) and self.desktop.active_title() == title
+            return self.desktop.windows_named(title) and self.desktop.focused_title() == title
         wait_for(f"the window {title!r} to be active", probe)
 
     def wait_gone(self, title):
