@@ -1,9 +1,10 @@
-// Any bytes as the catalog file: loading never crashes or hangs, and the records loaded,
-// written back by the catalog rewrite and loaded again, are the same records.
+// Any bytes as the catalog file: loading never crashes or hangs, the rewrite writes each
+// loaded record's line, and the records loaded again are the same records.
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -41,6 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first.CurRow != first.records.entryRow())
         std::abort();
     first.rewrite(first.records.recordCount());
+    // Lines copied as they stood and lines written from their fields alike: the file is
+    // each record's written line, nothing else.
+    std::string expected;
+    for (int r = 1; r <= first.records.recordCount(); ++r)
+        expected += catalog::catalogLine(first.records.row(r)) + "\r\n";
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        if (written != expected)
+            std::abort();
+    }
 
     catalog::Catalog second;
     load(second, path);

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "controls/fonts.h"
+#include "controls/textfit.h"
 
 namespace {
 
@@ -45,21 +47,6 @@ QLineEdit* makeAddressEdit(const QString& text, QWidget* parent) {
     return edit;
 }
 
-// The size an edit needs to show its whole text: the text, the frame on each side, the
-// edit's own inner margins and the caret. (The edit's size hint asks for more height than
-// the text needs, room for icons that these edits do not have.)
-QSize sizeForText(const QLineEdit* edit) {
-    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-    const QMargins margins = edit->textMargins();
-    constexpr int innerWidth = 2;  // what QLineEdit keeps free left and right
-    constexpr int innerHeight = 1; // and above and below
-    constexpr int caret = 1;
-    const QFontMetrics metrics = edit->fontMetrics();
-    return {metrics.horizontalAdvance(edit->text()) + 2 * frame + 2 * innerWidth + margins.left() +
-                margins.right() + caret,
-            metrics.height() + 2 * frame + 2 * innerHeight + margins.top() + margins.bottom()};
-}
-
 } // namespace
 
 TfmAbout::TfmAbout(QWidget* parent) : controls::Form(parent) {
@@ -76,12 +63,7 @@ TfmAbout::TfmAbout(QWidget* parent) : controls::Form(parent) {
     fill->addWidget(Panel1);
 
     Label1 = makeLabel(QStringLiteral("Brelvo "), Panel1);
-    QFont nameFont(QStringLiteral("Times New Roman"));
-    // Where Times New Roman is not installed, any serif face rather than the sans default.
-    nameFont.setStyleHint(QFont::Serif);
-    nameFont.setPixelSize(48);
-    nameFont.setBold(true);
-    Label1->setFont(nameFont);
+    Label1->setFont(controls::titleFont(48));
 
     Label2 = makeLabel(QStringLiteral("Программа для каталогизации "), Panel1);
     Label3 = makeLabel(QStringLiteral("компьютерных дисков"), Panel1);
@@ -126,7 +108,7 @@ void TfmAbout::layOutControls() {
 
     // An edit grows to show its whole address rather than scroll part of it out of sight.
     for (const auto& [edit, box] : {std::pair{Edit1, kEdit1Box}, std::pair{Edit2, kEdit2Box}}) {
-        const QSize needed = sizeForText(edit);
+        const QSize needed = controls::sizeToShow(edit, edit->text());
         const int height =
             std::max(static_cast<int>(std::lround(box.height() * spread)), needed.height());
         edit->setGeometry(box.left(), below(box.top()), std::max(box.width(), needed.width()),

@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
     fmCatalog.fmAbout = &fmAbout;
     fmCatalog.fmExport = &fmExport;
 
-    fmCatalog.centreOnDesktop();
     fmCatalog.show();
     return application.exec();
 }

@@ -91,7 +91,9 @@ void TfmExport::layOutControls() {
 
 void TfmExport::Button1Click() {
     const std::string path = platform::joinPath(folder_, exportpage::kPageFileName);
-    // A numeric short date is plain ASCII, so the conversion cannot lose anything.
+    // The date has Latin digits and the separators of the user's format; a separator the
+    // code page lacks (the direction marks of some right-to-left formats) becomes "?",
+    // toCp1251's stand-in, rather than refusing the export.
     exportpage::writePage(path, records_, platform::toCp1251(platform::todayDateText()));
     // The caller looks at no result: closing is all that matters.
     done(QDialog::Rejected);

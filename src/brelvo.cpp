@@ -29,6 +29,7 @@
 #include "controls/memo.h"
 #include "controls/oneline.h"
 #include "controls/spinedit.h"
+#include "controls/textfit.h"
 #include "platform/regional.h"
 
 namespace {
@@ -117,9 +118,6 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
 
     createControls();
     createMenu();
@@ -141,6 +139,10 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
     edRol->insertSorted(presetActors());
 
     setFixedSize(574, 270 + mmMenu->sizeHint().height());
+    controls::centreAtFirstShowing(this, [this] {
+        const QScreen* desktop = screen() ? screen() : QApplication::primaryScreen();
+        return desktop ? desktop->geometry() : QRect();
+    });
 }
 
 TfmCatalog::~TfmCatalog() {
@@ -181,12 +183,11 @@ void TfmCatalog::createControls() {
 
     edDatOut = new controls::MaskDateEdit(platform::dateSeparator(), Panel1);
     edDatOut->setGeometry(224, 240, 49, 21);
-    // The field was drawn for a narrower font than most desktops have; rather than cut off
-    // its first digit it grows to the right, where nothing stands.
-    const int frame = edDatOut->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int needed = edDatOut->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00")) +
-                       2 * frame + 2 * 2 /* the edit's inner margin */ + 1 /* the cursor */;
-    edDatOut->resize(std::max(49, needed), 21);
+    // The form font fits the eight positions into the field's 49 pixels; should a style
+    // draw a wider frame, the field grows to the right, where nothing stands, rather than
+    // cut off its first digit.
+    edDatOut->resize(
+        std::max(49, controls::sizeToShow(edDatOut, QStringLiteral("00.00.00")).width()), 21);
 
     btAdd = makeButton(Panel1, "Добавить", {224, 184, 113, 25});
     btChange = makeButton(Panel1, "Изменить", {360, 240, 97, 25});
@@ -271,16 +272,9 @@ void TfmCatalog::setUpKeyboard() {
     controls::setEnterClicksFocusedButton({btAdd, btChange, Button1, btDel});
 }
 
-void TfmCatalog::centreOnDesktop() {
-    if (const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen())
-        controls::centreWindow(this, screen->geometry());
-}
-
 bool TfmCatalog::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
-        // Only now does the window manager's frame have a size: centre the framed window.
-        centreOnDesktop();
         // Loading may show a message window: let the activation finish first.
         QMetaObject::invokeMethod(this, controls::guarded([this] { FormActivate(); }),
                                   Qt::QueuedConnection);
@@ -441,6 +435,8 @@ void TfmCatalog::offerActor(const QString& actor) {
 }
 
 void TfmCatalog::btAddClick() {
+    if (!edDatOut->validateEdit()) // Enter in the field adds without leaving it
+        return;
     catalog.CurRow = catalog.records.entryRow();
     if (edName->text().isEmpty()) {
         controls::showMessage(QStringLiteral("Введите хоть какое-нибудь название фильма"));
@@ -528,6 +524,8 @@ void TfmCatalog::edDatOutKeyPress(QChar&) {
 }
 
 void TfmCatalog::btChangeClick() {
+    if (!edDatOut->validateEdit())
+        return;
     const int r = sgTabl->currentRow();
     if (r == catalog.records.entryRow()) {
         // The entry row holds no record: storing into it would lose the text at the next

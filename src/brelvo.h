@@ -70,9 +70,6 @@ public:
     QAction* Exit = nullptr;
     QAction* About = nullptr;
 
-    // Places the window in the middle of the desktop.
-    void centreOnDesktop();
-
     // Event handlers.
     void FormActivate();
     void ExitClick();

@@ -167,7 +167,9 @@ FieldPlaces fieldPlaces(std::string_view line) {
             onlySpaces &= text[begin++] == ' ';
         while (end > begin && isControlOrSpace(text[end - 1]))
             --end;
-        if (c != colNum && (!onlySpaces || end != fieldEnd) && begin != end)
+        // Written again, a field is spaces and then its text: anything else before the
+        // text (or in an empty field), or after it, makes the line another one.
+        if (c != colNum && (!onlySpaces || (begin != end && end != fieldEnd)))
             places.writtenAsItStands = false;
         places.start[c] = static_cast<std::uint8_t>(begin);
         places.length[c] = static_cast<std::uint8_t>(end - begin);

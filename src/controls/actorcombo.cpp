@@ -1,13 +1,49 @@
 #include "controls/actorcombo.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
 namespace controls {
+
+namespace {
+
+// What the user sees in a combo box's edit: its text, cursor and selection, to put back
+// where the combo box replaced the text from its list.
+class EditState {
+public:
+    explicit EditState(const QLineEdit* edit)
+        : text_(edit->text()), cursor_(edit->cursorPosition()),
+          selectionStart_(edit->selectionStart()), selectionLength_(edit->selectionLength()) {}
+
+    const QString& text() const { return text_; }
+
+    void restore(QLineEdit* edit) const {
+        if (edit->text() != text_)
+            edit->setText(text_);
+        if (selectionStart_ >= 0 && selectionLength_ > 0) {
+            const bool cursorAtStart = cursor_ == selectionStart_;
+            edit->setSelection(cursorAtStart ? selectionStart_ + selectionLength_ : selectionStart_,
+                               cursorAtStart ? -selectionLength_ : selectionLength_);
+        } else {
+            edit->setCursorPosition(cursor_);
+        }
+    }
+
+private:
+    QString text_;
+    int cursor_;
+    int selectionStart_;
+    int selectionLength_;
+};
+
+} // namespace
 
 ActorCombo::ActorCombo(QWidget* parent) : QComboBox(parent), collator_(QLocale::system()) {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
@@ -21,7 +57,67 @@ ActorCombo::ActorCombo(QWidget* parent) : QComboBox(parent), collator_(QLocale::
     // case; this runs after it and shows the item as the list spells it.
     connect(completer(), qOverload<const QString&>(&QCompleter::highlighted), this,
             &ActorCombo::showCompletion);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &ActorCombo::followText);
     setEditText(QString());
+    // The wheel acts on the focused control only (wheelEvent), so it must not take the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    view()->installEventFilter(this);
+}
+
+bool ActorCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view() || currentIndex() >= 0)
+        return QComboBox::eventFilter(watched, event);
+    // The list opened over a text of the user's own, which no item is.
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // An item view that gets the focus makes its first item current; here the user's
+        // text stays current, and Down moves to the first item.
+        static_cast<QObject*>(view())->event(event);
+        view()->selectionModel()->clear();
+        return true;
+    case QEvent::KeyPress: {
+        // Enter with no item chosen closes the list and leaves the text; Qt's list would
+        // stay open.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !view()->currentIndex().isValid()) {
+            hidePopup();
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void ActorCombo::wheelEvent(QWheelEvent* event) {
+    // The classic platform sent the wheel to the focused control only: turning it over
+    // another field must not change the actor unseen.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void ActorCombo::followText() {
+    // The current item is the one the field shows, or none for a text of the user's own:
+    // the list opens on it, Enter in the open list takes it, and Down steps from it.
+    const EditState shown(lineEdit());
+    const int item = shown.text().isEmpty()
+                         ? -1
+                         : findText(shown.text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (following_ || item == currentIndex())
+        return;
+    following_ = true;
+    {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(item);
+    }
+    // No item at all would have emptied the field.
+    shown.restore(lineEdit());
+    following_ = false;
 }
 
 void ActorCombo::showCompletion(const QString& item) {
@@ -36,11 +132,7 @@ void ActorCombo::showCompletion(const QString& item) {
 template <class Change> void ActorCombo::keepingEditText(Change change) {
     // A combo box fills its edit text from the current item when the list changes under
     // it (the first item into an empty list becomes current); the user's text wins here.
-    QLineEdit* edit = lineEdit();
-    const QString text = edit->text();
-    const int cursor = edit->cursorPosition();
-    const int selectionStart = edit->selectionStart();
-    const int selectionLength = edit->selectionLength();
+    const EditState shown(lineEdit());
     const bool hadCurrent = currentIndex() >= 0;
     const QString currentItem = hadCurrent ? itemText(currentIndex()) : QString();
 
@@ -48,15 +140,7 @@ template <class Change> void ActorCombo::keepingEditText(Change change) {
     change();
     setCurrentIndex(hadCurrent ? findText(currentItem, Qt::MatchExactly | Qt::MatchCaseSensitive)
                                : -1);
-    if (edit->text() != text)
-        edit->setText(text);
-    if (selectionStart >= 0 && selectionLength > 0) {
-        const bool cursorAtStart = cursor == selectionStart;
-        edit->setSelection(cursorAtStart ? selectionStart + selectionLength : selectionStart,
-                           cursorAtStart ? -selectionLength : selectionLength);
-    } else {
-        edit->setCursorPosition(cursor);
-    }
+    shown.restore(lineEdit());
 }
 
 void ActorCombo::insertSorted(const QString& actor) {

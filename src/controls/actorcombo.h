@@ -23,11 +23,17 @@ public:
     // The same for many items at once (loading a large catalog).
     void insertSorted(const QStringList& actors);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     void showCompletion(const QString& item);
+    void followText();
     template <class Change> void keepingEditText(Change change);
 
     QCollator collator_;
+    bool following_ = false;
 };
 
 } // namespace controls

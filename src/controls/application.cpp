@@ -1,10 +1,15 @@
 #include "controls/application.h"
 
 #include "controls/dialogs.h"
+#include "controls/fonts.h"
 
 namespace controls {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // One font for every window, the message windows and the menus included: a secondary
+    // window does not take its owner's font, only the application's.
+    setFont(formFont());
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     // A handler that fails stops where it failed; what it changed stays changed. The

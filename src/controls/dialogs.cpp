@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,39 @@ private:
     QRect area_;
 };
 
+// Does the centring of centreAtFirstShowing, watching the window's events.
+class FirstShowingCentre : public QObject {
+public:
+    FirstShowingCentre(QWidget* window, std::function<QRect()> area)
+        : QObject(window), area_(std::move(area)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !shown_) {
+            // Before the window is mapped, so that it appears where it belongs.
+            shown_ = true;
+            centreWindow(window, area_());
+        } else if (event->type() == QEvent::WindowActivate && shown_) {
+            centreWindow(window, area_());
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<QRect()> area_;
+    bool shown_ = false;
+};
+
 } // namespace
+
+void centreAtFirstShowing(QWidget* window, std::function<QRect()> area) {
+    new FirstShowingCentre(window, std::move(area));
+}
 
 void showMessage(const QString& text) {
     QWidget* parent = messageParent();

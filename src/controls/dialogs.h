@@ -3,6 +3,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -24,5 +25,10 @@ QString withPeriod(const QString& text);
 // Moves window so that its frame stands in the middle of area (the desktop, or the frame
 // of the window that owns it); an edge that would fall left of or above 0 becomes 0.
 void centreWindow(QWidget* window, const QRect& area);
+
+// Centres window on area() the first time it is shown, and once more when it first
+// becomes active: only by then has the window manager framed it, and a frame's title bar
+// makes the window taller than it was when it was shown. Later showings are left alone.
+void centreAtFirstShowing(QWidget* window, std::function<QRect()> area);
 
 } // namespace controls

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace controls {
@@ -14,6 +16,9 @@ namespace controls {
 namespace {
 
 // Draws the number column like the header row: both were fixed cells of the classic grid.
+// The text stands where that grid wrote it, 2 pixels in from the cell's left edge and cut
+// only at its right edge: inside a header section's own margins a four-digit number would
+// have no room for its last digit.
 class FixedColumnDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -30,13 +35,15 @@ public:
         header.state = (option.state & QStyle::State_Enabled) | QStyle::State_Raised;
         header.orientation = Qt::Vertical;
         header.position = QStyleOptionHeader::Middle;
-        header.text = index.data(Qt::DisplayRole).toString();
-        const QVariant alignment = index.data(Qt::TextAlignmentRole);
-        header.textAlignment = alignment.isValid() ? Qt::Alignment(alignment.toInt())
-                                                   : Qt::AlignLeft | Qt::AlignVCenter;
         painter->save();
+        option.widget->style()->drawControl(QStyle::CE_HeaderSection, &header, painter,
+                                            option.widget);
+        painter->setClipRect(option.rect);
         painter->setFont(option.font);
-        option.widget->style()->drawControl(QStyle::CE_Header, &header, painter, option.widget);
+        painter->setPen(header.palette.color(QPalette::ButtonText));
+        painter->drawText(option.rect.adjusted(FilmGrid::kTextIndent, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
 };
@@ -66,6 +73,10 @@ FilmGrid::FilmGrid(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setCornerButtonEnabled(false);
     setWordWrap(false);
+    // A name wider than its column is cut at the column's edge, as in the classic grid,
+    // rather than losing further letters to an ellipsis; resting the pointer on it shows
+    // it whole.
+    setTextElideMode(Qt::ElideNone);
     // Tab leaves the grid instead of walking its cells.
     setTabKeyNavigation(false);
     // The current row stays visible while the focus is in the entry fields.
@@ -132,8 +143,14 @@ void FilmGrid::moveTo(int row, bool byUser) {
 }
 
 int FilmGrid::topVisibleRow() const {
-    const int top = rowAt(0);
-    return top < 0 ? 1 : top + 1;
+    int top = rowAt(0);
+    if (top < 0)
+        return 1;
+    // Scrolled to the very end, the view shows the last row whole and the top one only in
+    // part; a row counts as visible only when all of it is.
+    if (rowViewportPosition(top) < 0 && top + 1 < lastRow())
+        ++top;
+    return top + 1;
 }
 
 int FilmGrid::fullyVisibleRows() const {
@@ -197,6 +214,7 @@ bool FilmGrid::viewportEvent(QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: return handleMouse(static_cast<QMouseEvent*>(event));
     case QEvent::Wheel: return handleWheel(static_cast<QWheelEvent*>(event));
+    case QEvent::ToolTip: return showWholeText(static_cast<QHelpEvent*>(event));
     default: return QTableView::viewportEvent(event);
     }
 }
@@ -234,6 +252,19 @@ bool FilmGrid::handleMouse(QMouseEvent* event) {
         break;
     }
     event->accept();
+    return true;
+}
+
+bool FilmGrid::showWholeText(QHelpEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+    const QRect cell = visualRect(index);
+    // The room an item view leaves for a cell's text: a margin on either side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > cell.width() - 2 * margin)
+        QToolTip::showText(event->globalPos(), text, viewport(), cell);
+    else
+        QToolTip::hideText();
     return true;
 }
 

@@ -13,12 +13,17 @@
 
 #include <QTableView>
 
+class QHelpEvent;
+
 namespace controls {
 
 class FilmGrid : public QTableView {
     Q_OBJECT
 public:
     explicit FilmGrid(QWidget* parent = nullptr);
+
+    // How far in from a number cell's left edge its text begins.
+    static constexpr int kTextIndent = 2;
 
     // The current row, 1..rowCount() - 1 (the entry row is the last).
     int currentRow() const;
@@ -45,6 +50,8 @@ private:
     void showCurrentRow(bool scroll);
     bool handleMouse(QMouseEvent* event);
     bool handleWheel(QWheelEvent* event);
+    // The whole text of a cell too narrow for it, as a tool tip.
+    bool showWholeText(QHelpEvent* event);
 
     QList<QMetaObject::Connection> modelConnections_;
     int row_ = 1;

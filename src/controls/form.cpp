@@ -6,12 +6,15 @@
 
 namespace controls {
 
+Form::Form(QWidget* owner) : QDialog(owner) {
+    // Moving the window also keeps QDialog from centring it again at a later showing.
+    if (owner)
+        centreAtFirstShowing(this, [owner] { return owner->window()->frameGeometry(); });
+}
+
 void Form::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && !shownBefore_) {
         shownBefore_ = true;
-        // Moving the window here also keeps QDialog from centring it again later.
-        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
-            centreWindow(this, owner->frameGeometry());
         if (QWidget* first = firstFocus())
             first->setFocus();
     }

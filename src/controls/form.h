@@ -11,7 +11,7 @@ namespace controls {
 class Form : public QDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    explicit Form(QWidget* owner = nullptr);
 
 protected:
     // The control that has the focus the first time the window shows.

@@ -12,6 +12,27 @@ bool isEnterKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+// Enter counts only without Shift, Ctrl and Alt (the keypad's own flag does not matter).
+bool isPlainEnter(const QKeyEvent* event) {
+    return isEnterKey(event) &&
+           !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+// A push button told to take Enter clicks on it whatever the modifiers; the rule is Enter
+// alone, so Enter with a modifier is dropped before the button sees it.
+class PlainEnterOnly : public QObject {
+public:
+    explicit PlainEnterOnly(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return isEnterKey(key) && !isPlainEnter(key);
+    }
+};
+
 // Both rules of one field live in one filter, so that their order does not depend on the
 // order in which they were installed: the default button sees Enter first.
 class FieldKeys : public QObject {
@@ -33,8 +54,7 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (defaultButton && isEnterKey(key) && !listIsOpen(watched) &&
-            !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        if (defaultButton && isPlainEnter(key) && !listIsOpen(watched)) {
             if (defaultButton->isEnabled())
                 defaultButton->click();
             return true;
@@ -71,8 +91,10 @@ void setDefaultButton(QAbstractButton* button, const QList<QWidget*>& fields) {
 }
 
 void setEnterClicksFocusedButton(const QList<QPushButton*>& buttons) {
-    for (QPushButton* button : buttons)
+    for (QPushButton* button : buttons) {
         button->setAutoDefault(true);
+        button->installEventFilter(new PlainEnterOnly(button));
+    }
 }
 
 QChar typedCharacter(const QKeyEvent* event) {

@@ -25,8 +25,9 @@ void setKeyPressHandler(QWidget* field, KeyPressHandler handler);
 // Enter to the list, which closes.
 void setDefaultButton(QAbstractButton* button, const QList<QWidget*>& fields);
 
-// Lets Enter click each of buttons while it has the focus, as Space already does. Outside a
-// dialog Qt's push buttons ignore Enter unless they are told to take it.
+// Lets Enter without Shift, Ctrl or Alt click each of buttons while it has the focus, as
+// Space already does. Outside a dialog Qt's push buttons ignore Enter unless they are told
+// to take it.
 void setEnterClicksFocusedButton(const QList<QPushButton*>& buttons);
 
 // The character a key press types, as the classic platform reported it: Backspace "\b",

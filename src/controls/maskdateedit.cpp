@@ -13,17 +13,20 @@ namespace controls {
 
 namespace {
 
-const QChar kBlank = u' ';
+// An unfilled position: shown as "_", so that the six places can be seen, and stored as a
+// space.
+const QChar kShownBlank = u'_';
+const QChar kStoredBlank = u' ';
 
 // Right-aligns one part of a stored date in its two positions: empty positions go in
 // front, and anything that is not a digit becomes an empty position.
 QString twoPositions(QString part) {
     if (part.size() > 2)
         part = part.right(2);
-    part = part.rightJustified(2, kBlank);
+    part = part.rightJustified(2, kShownBlank);
     for (QChar& c : part) {
         if (c < u'0' || c > u'9')
-            c = kBlank;
+            c = kShownBlank;
     }
     return part;
 }
@@ -59,13 +62,35 @@ MaskDateEdit::MaskDateEdit(QChar separator, QWidget* parent)
     // case it is a character with a meaning of its own in a mask.
     const QString sep = QStringLiteral("\\") + separator;
     setInputMask(QStringLiteral("00") + sep + QStringLiteral("00") + sep + QStringLiteral("99;") +
-                 kBlank);
+                 kShownBlank);
     enteredText_ = displayText();
 }
 
 QString MaskDateEdit::maskedText() const {
-    // The blank character is a space, so the display is the text with its positions kept.
-    return displayText();
+    // The display keeps every position; text() would drop the unfilled ones.
+    QString text = displayText();
+    text.replace(kShownBlank, kStoredBlank);
+    return text;
+}
+
+bool MaskDateEdit::isAcceptable() const {
+    // A date with both year digits, or no date at all: a date given may be taken back.
+    if (hasAcceptableInput())
+        return true;
+    for (QChar c : displayText())
+        if (c >= u'0' && c <= u'9')
+            return false;
+    return true;
+}
+
+bool MaskDateEdit::validateEdit() {
+    if (!isModified() || isAcceptable())
+        return true;
+    refocusing_ = !hasFocus();
+    setFocus(Qt::OtherFocusReason);
+    refocusing_ = false;
+    reportIncompleteDate();
+    return false;
 }
 
 void MaskDateEdit::setFromStored(const QString& stored) {
@@ -105,7 +130,7 @@ void MaskDateEdit::focusOutEvent(QFocusEvent* event) {
         return;
     }
     away_ = false;
-    if (!isModified() || hasAcceptableInput() || !isVisible() || !isEnabled())
+    if (!isModified() || isAcceptable() || !isVisible() || !isEnabled())
         return;
 
     // Take the focus back at once, while the focus change is still under way, so that the

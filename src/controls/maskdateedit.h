@@ -1,8 +1,9 @@
 #pragma once
 // The date-given field: three digit pairs with the user's date separator, day and month
-// optional, year required. Its text always has eight characters, a space in every
-// unfilled position. Leaving the field after changing it while a year digit is missing
-// shows an error and keeps the focus; Escape restores the text it had on entry.
+// optional, year required, "_" shown in every unfilled position. Its text always has
+// eight characters, a space in every unfilled position. Leaving the field after changing
+// it while a year digit is missing shows an error and keeps the focus (an empty field is
+// no date and is accepted); Escape restores the text it had on entry.
 
 #include <QLineEdit>
 #include <QPointer>
@@ -21,6 +22,11 @@ public:
     void setFromStored(const QString& stored);
     // Every position unfilled.
     void clearPositions();
+    // The check made on leaving the field, for a command that takes the date without the
+    // field being left (Enter clicks the default button): when the field was changed and
+    // a year digit is missing, shows the error, puts the focus in the field and returns
+    // false.
+    bool validateEdit();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -28,6 +34,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Both year digits, or no digit at all.
+    bool isAcceptable() const;
     void reportIncompleteDate();
 
     QChar separator_;

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 namespace controls {
 
@@ -17,17 +18,28 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* event) {
-    // Shift+Enter would insert a line separator inside the paragraph, a character the
-    // catalog's code page lacks; the classic memo started a new line for it as for Enter.
+    // The classic memo started a new line for Shift+Enter and Ctrl+Enter as for Enter. Qt
+    // would insert a line separator inside the paragraph for Shift+Enter, a character the
+    // catalog's code page lacks, and nothing at all for Ctrl+Enter.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        event->text(), event->isAutoRepeat(), event->count());
+    constexpr Qt::KeyboardModifiers kDropped = Qt::ShiftModifier | Qt::ControlModifier;
+    if (enter && (event->modifiers() & kDropped)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~kDropped, event->text(),
+                        event->isAutoRepeat(), event->count());
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void Memo::wheelEvent(QWheelEvent* event) {
+    // The classic platform sent the wheel to the focused control only.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
 }
 
 qreal Memo::textWidth() const {

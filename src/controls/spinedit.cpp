@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <algorithm>
 #include <optional>
 
@@ -45,6 +46,8 @@ bool isAcceptedCharacter(QChar c) {
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     lineEdit()->setMaxLength(999);
     lineEdit()->setText(QStringLiteral("1"));
+    // The wheel acts on the focused control only (wheelEvent), so it must not take the focus.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString SpinEdit::text() const {
@@ -65,10 +68,15 @@ void SpinEdit::stepBy(int steps) {
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Down:
-        // Steps by the base class, which calls stepBy; these keys type nothing.
-        QAbstractSpinBox::keyPressEvent(event);
+    case Qt::Key_Down: {
+        // Steps by the base class, which calls stepBy; these keys type nothing. The classic
+        // control stepped by 1 whatever the modifiers; Qt's would step by 10 with Ctrl.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QAbstractSpinBox::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
         return;
+    }
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         // The classic control had no page step.
@@ -95,6 +103,21 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event) {
+    // The classic platform sent the wheel to the focused control only, and stepped by 1
+    // per notch with Ctrl as without.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(),
+                      event->angleDelta(), event->buttons(),
+                      event->modifiers() & ~Qt::ControlModifier, event->phase(), event->inverted(),
+                      event->source());
+    QAbstractSpinBox::wheelEvent(&plain);
+    event->setAccepted(plain.isAccepted());
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {

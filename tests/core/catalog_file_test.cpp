@@ -293,6 +293,8 @@ TEST(CatalogFile, ARewriteWritesEveryLoadedLineInItsOwnForm) {
         {"text past position 165", kSecondLine + "junk"},
         {"short", "   5" + spaces(30) + "Short"},
         {"a control byte inside the padding", "   6" + spaces(10) + "\x01" + kFirstLine.substr(15)},
+        {"an empty field of NUL bytes", kFirstLine.substr(0, 42) + std::string(35, '\0') +
+                                             kFirstLine.substr(77)},
     };
     std::string file, expected;
     for (const auto& c : cases) {
@@ -303,15 +305,15 @@ TEST(CatalogFile, ARewriteWritesEveryLoadedLineInItsOwnForm) {
     writeFile(dir.file("base.txt"), file);
     catalog::Catalog cat;
     testsupport::loadCatalogFile(cat, dir.file("base.txt"));
-    ASSERT_EQ(cat.records.recordCount(), 6);
-    cat.rewrite(6);
+    ASSERT_EQ(cat.records.recordCount(), 7);
+    cat.rewrite(7);
     EXPECT_EQ(readFile(dir.file("base.txt")), expected);
 
     // Removing the first record renumbers the others, copied or written again alike.
     cat.records.remove(1);
-    cat.rewrite(5);
+    cat.rewrite(6);
     std::string renumbered;
-    for (int r = 1; r <= 5; ++r) {
+    for (int r = 1; r <= 6; ++r) {
         Record record = catalog::readCatalogLine(cases[r].line);
         record.Num = std::to_string(r);
         renumbered += catalog::catalogLine(record) + "\r\n";

@@ -455,6 +455,21 @@ class Desktop:
         check(w > 0 and h > 0, f"{describe(accessible)} has no area on the screen")
         self.click_at(x + w // 2, y + h // 2)
 
+    def active_frame(self):
+        """The active window's box on the screen with the frame the window manager drew,
+        and the size of its client area: ((x, y, width, height), (width, height))."""
+        window = self.run(["xdotool", "getactivewindow"]).strip()
+        values = {}
+        for line in self.run(["xwininfo", "-id", window]).splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        width, height = int(values["Width"]), int(values["Height"])
+        extents = self.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"])
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        return ((x - left, y - top, width + left + right, height + top + bottom),
+                (width, height))
+
     def screenshot(self, path, crop=None):
         argv = ["import", "-window", "root"]
         if crop:

@@ -5,6 +5,7 @@
 #include "gui_input.h"
 #include "gui_testmain.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -116,6 +117,71 @@ private slots:
         guitest::key(combo_, Qt::Key_Return);
         QCOMPARE(combo_->count(), kActors.size());
         QCOMPARE(combo_->currentText(), QStringLiteral("Новый актёр"));
+    }
+
+    // The current item is always the one the field shows (none for a text of the user's
+    // own): the list opens on it, Enter in the list keeps the field as it is, and Down
+    // with the list closed steps from it.
+    void currentItemFollowsTheText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("current"); // empty: no current item
+        QTest::newRow("a completion") << "вя"
+                                      << "Вячеслав Тихонов";
+        QTest::newRow("another completion") << "ю"
+                                            << "Юрий Никулин";
+        QTest::newRow("the whole item") << "евгений леонов"
+                                        << "Евгений Леонов";
+        QTest::newRow("no item") << "ж"
+                                 << "";
+        QTest::newRow("a completion, then no item") << "вяx"
+                                                    << "";
+    }
+    void currentItemFollowsTheText() {
+        QFETCH(QString, typed);
+        QFETCH(QString, current);
+        // Something current before, as after a pick from the list.
+        combo_->setCurrentIndex(0);
+        combo_->setEditText(QString());
+        guitest::type(combo_, typed);
+        const QString shown = combo_->currentText();
+        QCOMPARE(combo_->currentIndex(), current.isEmpty() ? -1 : combo_->findText(current));
+
+        guitest::key(combo_, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(combo_->view()->isVisible());
+        QCOMPARE(combo_->view()->currentIndex().row(), combo_->currentIndex());
+        guitest::key(combo_, Qt::Key_Return);
+        QTRY_VERIFY(!combo_->view()->isVisible());
+        QCOMPARE(combo_->currentText(), shown);
+
+        guitest::key(combo_, Qt::Key_Down);
+        QCOMPARE(combo_->currentText(),
+                 combo_->itemText(current.isEmpty() ? 0 : combo_->findText(current) + 1));
+    }
+
+    void programSetTextMakesItsItemCurrent() {
+        combo_->setEditText(QStringLiteral("Юрий Никулин"));
+        QCOMPARE(combo_->currentIndex(), combo_->findText(QStringLiteral("Юрий Никулин")));
+        combo_->setEditText(QStringLiteral("Кто-то ещё"));
+        QCOMPARE(combo_->currentIndex(), -1);
+        QCOMPARE(combo_->currentText(), QStringLiteral("Кто-то ещё"));
+    }
+
+    // The wheel over the field while another control has the focus changes nothing and
+    // takes no focus; with the focus it steps through the list.
+    void wheelActsOnlyWithTheFocus() {
+        combo_->setEditText(QStringLiteral("Юрий Никулин"));
+        auto* other = window_->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        guitest::wheelAt(combo_, combo_->rect().center(), -1);
+        QCOMPARE(combo_->currentText(), QStringLiteral("Юрий Никулин"));
+        QVERIFY(other->hasFocus());
+
+        combo_->setFocus();
+        QTRY_VERIFY(combo_->hasFocus());
+        guitest::wheelAt(combo_, combo_->rect().center(), 1);
+        QCOMPARE(combo_->currentText(),
+                 combo_->itemText(combo_->findText(QStringLiteral("Юрий Никулин")) - 1));
     }
 
     void sortsInTheUsersLanguage() {

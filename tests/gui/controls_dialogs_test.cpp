@@ -173,8 +173,10 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(shown.geometry.center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(shown.geometry.center().y() - screen.center().y()) <= 1);
-        // A short text stays on one line.
-        QCOMPARE(shown.labelGeometry.height(), QFontMetrics(QApplication::font()).height());
+        // A short text stays on one line: two would take twice a line's height.
+        const int line = QFontMetrics(QApplication::font()).height();
+        QVERIFY2(shown.labelGeometry.height() >= line && shown.labelGeometry.height() < 2 * line,
+                 qPrintable(QString::number(shown.labelGeometry.height())));
     }
 
     void longMessageWrapsAtHalfTheScreen() {

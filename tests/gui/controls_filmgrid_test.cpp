@@ -255,6 +255,27 @@ private slots:
         QCOMPARE(clicks(), 3);
     }
 
+    // Scrolled to the very end the view shows the top row only in part; that row is not
+    // one of the page's rows, so Page Up and Page Down step by the same number of rows.
+    void pageStepsAreEqualAtTheEnd() {
+        guitest::key(grid_, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid_->currentRow(), 31);
+        const int partTop = grid_->rowAt(0);
+        QVERIFY2(grid_->rowViewportPosition(partTop) < 0, "the top row is shown whole");
+        guitest::key(grid_, Qt::Key_PageUp);
+        const int up = 31 - grid_->currentRow();
+        guitest::key(grid_, Qt::Key_PageDown);
+        QCOMPARE(grid_->currentRow(), 31);
+        guitest::key(grid_, Qt::Key_PageUp);
+        guitest::key(grid_, Qt::Key_PageUp);
+        const int twoUp = 31 - grid_->currentRow();
+        QCOMPARE(twoUp, 2 * up);
+        // Ctrl+Page Up goes to the top row that is shown whole.
+        guitest::key(grid_, Qt::Key_End, Qt::ControlModifier);
+        guitest::key(grid_, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(grid_->currentRow(), partTop + 2);
+    }
+
     void tabLeavesAndEnterIsLeftToTheWindow() {
         KeyWitness witness;
         window_->installEventFilter(&witness);

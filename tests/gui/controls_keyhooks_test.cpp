@@ -203,16 +203,28 @@ private slots:
         QCOMPARE(added.count(), 1);
     }
 
+    // Enter alone clicks the focused button; with Shift, Ctrl or Alt it clicks nothing.
     void focusedButtonTakesEnterAndSpace_data() {
         QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("mods");
         QTest::addColumn<int>("clicks");
-        QTest::newRow("Enter") << Qt::Key_Return << 1;
-        QTest::newRow("keypad Enter") << Qt::Key_Enter << 1;
-        QTest::newRow("Space") << Qt::Key_Space << 1;
-        QTest::newRow("Escape") << Qt::Key_Escape << 0;
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("Enter") << Qt::Key_Return << none << 1;
+        QTest::newRow("keypad Enter")
+            << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
+        QTest::newRow("Space") << Qt::Key_Space << none << 1;
+        QTest::newRow("Escape") << Qt::Key_Escape << none << 0;
+        QTest::newRow("Shift+Enter")
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0;
+        QTest::newRow("Ctrl+Enter")
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+        QTest::newRow("Alt+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
+        QTest::newRow("Ctrl+keypad Enter")
+            << Qt::Key_Enter << (Qt::KeypadModifier | Qt::ControlModifier) << 0;
     }
     void focusedButtonTakesEnterAndSpace() {
         QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, mods);
         QFETCH(int, clicks);
         setDefaultButton(add_, {edit_, combo_});
         controls::setEnterClicksFocusedButton({add_, change_});
@@ -220,7 +232,7 @@ private slots:
         QSignalSpy changed(change_, &QPushButton::clicked);
         change_->setFocus();
         QTRY_VERIFY(change_->hasFocus());
-        guitest::key(change_, key);
+        guitest::key(change_, key, mods);
         QCOMPARE(changed.count(), clicks);
         QCOMPARE(added.count(), 0);
         QVERIFY(window_->isVisible());

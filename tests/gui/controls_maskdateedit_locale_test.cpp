@@ -77,6 +77,106 @@ private slots:
         QCOMPARE(date_->maskedText(), local("  .  .  "));
     }
 
+    // The user sees "_" in every unfilled position; the text the program reads and stores
+    // has a space there.
+    void unfilledPositionsShowAsUnderscores_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("untouched") << ""
+                                   << ""
+                                   << "__.__.__"
+                                   << "  .  .  ";
+        QTest::newRow("a day typed") << ""
+                                     << "7"
+                                     << "7_.__.__"
+                                     << "7 .  .  ";
+        QTest::newRow("a full date typed") << ""
+                                           << "010304"
+                                           << "01.03.04"
+                                           << "01.03.04";
+        QTest::newRow("stored with empty positions") << " 1. 2.03"
+                                                     << ""
+                                                     << "_1._2.03"
+                                                     << " 1. 2.03";
+        QTest::newRow("stored without a year") << "1.02."
+                                               << ""
+                                               << "_1.02.__"
+                                               << " 1.02.  ";
+    }
+    void unfilledPositionsShowAsUnderscores() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, text);
+        date_->setFromStored(local(stored));
+        enter();
+        guitest::type(date_, typed);
+        QCOMPARE(date_->displayText(), local(shown));
+        QCOMPARE(date_->maskedText(), local(text));
+    }
+
+    // A date given can be taken back: a field emptied of every digit is no date, and may
+    // be left.
+    void emptiedDateMayBeLeft() {
+        date_->setFromStored(local("12.02.03"));
+        enter();
+        guitest::key(date_, Qt::Key_End);
+        for (int i = 0; i < 8; ++i)
+            guitest::key(date_, Qt::Key_Backspace);
+        QCOMPARE(date_->maskedText(), local("  .  .  "));
+        QVERIFY(date_->isModified());
+        guitest::OnModal box([](QWidget* modal) { modal->close(); });
+        guitest::key(date_, Qt::Key_Tab);
+        QTRY_VERIFY(other_->hasFocus());
+        QVERIFY(guitest::settle());
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(date_->maskedText(), local("  .  .  "));
+    }
+
+    // The check that leaving the field makes, for a command that takes the date while the
+    // focus stays in the field (Enter clicking the default button).
+    void validateEditChecksAsLeavingDoes_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("a day typed") << ""
+                                     << "7" << false;
+        QTest::newRow("one year digit typed") << ""
+                                              << "01030" << false;
+        QTest::newRow("a full date typed") << ""
+                                           << "010304" << true;
+        QTest::newRow("nothing typed") << ""
+                                       << "" << true;
+        QTest::newRow("a stored date without a year, unchanged") << "1.02."
+                                                                 << "" << true;
+    }
+    void validateEditChecksAsLeavingDoes() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        date_->setFromStored(local(stored));
+        enter();
+        guitest::type(date_, typed);
+        QString shown;
+        guitest::OnModal box([&](QWidget* modal) {
+            shown = qobject_cast<QMessageBox*>(modal)->text();
+            modal->close();
+        });
+        QCOMPARE(date_->validateEdit(), valid);
+        QVERIFY(guitest::settle());
+        QCOMPARE(box.count(), valid ? 0 : 1);
+        if (!valid) {
+            QCOMPARE(shown, kInputError);
+            backFromTheBox();
+            QVERIFY(date_->hasFocus());
+            // Still the same entry: Escape restores what the field held before.
+            guitest::key(date_, Qt::Key_Escape);
+            QCOMPARE(date_->maskedText(), local("  .  .  "));
+        }
+    }
+
     void typedDigitsFillThePositions_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
@@ -150,7 +250,7 @@ private slots:
         QCOMPARE(shown, kInputError);
         QCOMPARE(icon, QMessageBox::Critical);
         backFromTheBox();
-        QTest::qWait(50);
+        QVERIFY(guitest::settle()); // a second box would have been queued by now
         QCOMPARE(closer.count(), 1);
         QVERIFY(date_->hasFocus());
         QVERIFY(!other_->hasFocus());
@@ -213,9 +313,10 @@ private slots:
         guitest::type(date_, QStringLiteral("1"));
         {
             QWidget elsewhere;
+            guitest::OnModal box([](QWidget* modal) { modal->close(); });
             QVERIFY(guitest::showActive(&elsewhere));
-            QTest::qWait(20);
-            QVERIFY(!QApplication::activeModalWidget());
+            QVERIFY(guitest::settle());
+            QCOMPARE(box.count(), 0);
         }
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));

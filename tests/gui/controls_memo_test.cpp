@@ -6,6 +6,7 @@
 #include "gui_testmain.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -113,14 +114,41 @@ private slots:
         guitest::type(memo, QStringLiteral("раз"));
         guitest::key(memo, Qt::Key_Return);
         guitest::type(memo, QStringLiteral("два"));
-        // Shift+Enter is a new line too, never a separator inside the line.
+        // Shift+Enter and Ctrl+Enter are a new line too, never a separator inside the line.
         guitest::key(memo, Qt::Key_Return, Qt::ShiftModifier);
         guitest::type(memo, QStringLiteral("три"));
-        QCOMPARE(memo->displayLines(), (QStringList{"раз", "два", "три"}));
-        QCOMPARE(memo->document()->blockCount(), 3);
+        guitest::key(memo, Qt::Key_Return, Qt::ControlModifier);
+        guitest::type(memo, QStringLiteral("четыре"));
+        QCOMPARE(memo->displayLines(), (QStringList{"раз", "два", "три", "четыре"}));
+        QCOMPARE(memo->document()->blockCount(), 4);
         guitest::key(memo, Qt::Key_Tab);
         QTRY_VERIFY(next->hasFocus());
-        QCOMPARE(memo->toPlainText(), QStringLiteral("раз\nдва\nтри"));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("раз\nдва\nтри\nчетыре"));
+    }
+
+    // The wheel over the memo scrolls it only while it has the focus.
+    void wheelScrollsOnlyWithTheFocus() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* memo = new Memo;
+        auto* other = new QLineEdit;
+        memo->setFixedSize(193, 89);
+        layout->addWidget(memo);
+        layout->addWidget(other);
+        memo->setPlainText(QStringLiteral("строка\n").repeated(40));
+        QVERIFY(guitest::showActive(&window));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QScrollBar* bar = memo->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        guitest::wheelAt(memo->viewport(), memo->viewport()->rect().center(), -2);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(other->hasFocus());
+
+        memo->setFocus();
+        QTRY_VERIFY(memo->hasFocus());
+        guitest::wheelAt(memo->viewport(), memo->viewport()->rect().center(), -2);
+        QVERIFY(bar->value() > 0);
     }
 };
 

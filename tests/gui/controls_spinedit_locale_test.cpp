@@ -158,15 +158,32 @@ private slots:
         const Qt::Key key = steps > 0 ? Qt::Key_Up : Qt::Key_Down;
         const QStyle::SubControl button = steps > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
 
-        focusSpin(text);
-        guitest::key(spin_, key);
-        QCOMPARE(spin_->text(), result);
+        // One step with Ctrl as without (Qt's spin boxes would take ten).
+        for (const Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ControlModifier}) {
+            focusSpin(text);
+            guitest::key(spin_, key, mods);
+            QCOMPARE(spin_->text(), result);
+
+            focusSpin(text);
+            guitest::wheelAt(spin_, spin_->rect().center(), steps, mods);
+            QCOMPARE(spin_->text(), result);
+        }
 
         focusSpin(text);
         guitest::mouse(QTest::MouseClick, spin_, arrowButton(button));
         QCOMPARE(spin_->text(), result);
         // Stepping types nothing.
         QCOMPARE(handled_, QString());
+    }
+
+    void wheelOverTheFieldWithoutTheFocusDoesNothing() {
+        spin_->setText(QStringLiteral("5"));
+        other_->setFocus();
+        QTRY_VERIFY(other_->hasFocus());
+        guitest::wheelAt(spin_, spin_->rect().center(), 1);
+        guitest::wheelAt(spin_, arrowButton(QStyle::SC_SpinBoxUp), -1);
+        QCOMPARE(spin_->text(), QStringLiteral("5"));
+        QVERIFY(other_->hasFocus());
     }
 
     void pageKeysDoNotStep() {

@@ -21,6 +21,7 @@
 #include "catalog.h"
 #include "controls/application.h"
 #include "exportpage.h"
+#include "gui_input.h"
 #include "platform/files.h"
 #include "platform/regional.h"
 #include "tempdir.h"
@@ -336,8 +337,15 @@ private slots:
                 if (!dialog.isVisible())
                     break;
             }
-            // An accelerator presses its button a moment later, as a click the user sees.
-            closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, closes ? 2000 : 300);
+            // Alt with a letter presses its button a moment later, as a click the user sees:
+            // the button is down until then.
+            if (closes) {
+                closed = QTest::qWaitFor([&] { return !dialog.isVisible(); });
+            } else {
+                QVERIFY(guitest::settle());
+                closed =
+                    !dialog.isVisible() || dialog.Button1->isDown() || dialog.Button2->isDown();
+            }
         });
         QCOMPARE(closed, closes);
         QCOMPARE(platform::fileExists(pagePath(dir)), exports);
@@ -441,8 +449,8 @@ private slots:
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     }
 
-    // At a font as small as the design's every box is where the design puts it; at larger
-    // fonts every text stays whole and nothing overlaps.
+    // At any font every text stays whole and nothing overlaps (the boxes at the form font
+    // itself are checked against the design in window_layout_test).
     void layoutFitsTheFont_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("pixelSize"); // 0: the application's font as it is
@@ -457,17 +465,6 @@ private slots:
         const catalog::RecordStore store;
         TempDir dir;
         const std::unique_ptr<QDialog> dialog = makeWindow(window, store, dir);
-        if (pixelSize == 9) {
-            // The design's name font is 48 pixels high and takes at most 56 pixels with
-            // its leading; where no such face is installed, take a smaller serif.
-            if (auto* about = qobject_cast<TfmAbout*>(dialog.get())) {
-                while (about->Label1->sizeHint().height() > 56) {
-                    QFont name = about->Label1->font();
-                    name.setPixelSize(name.pixelSize() - 1);
-                    about->Label1->setFont(name);
-                }
-            }
-        }
         if (pixelSize) {
             QFont font = QApplication::font();
             font.setPixelSize(pixelSize);
@@ -509,28 +506,6 @@ private slots:
                                             describe(other)));
             }
         });
-        if (QTest::currentTestFailed() || pixelSize != 9)
-            return;
-
-        // The design, pixel for pixel.
-        if (auto* exportDialog = qobject_cast<TfmExport*>(dialog.get())) {
-            QCOMPARE(exportDialog->size(), QSize(253, 101));
-            QCOMPARE(exportDialog->Label1->geometry(), QRect(16, 16, 226, 13));
-            QCOMPARE(exportDialog->Label2->geometry(), QRect(32, 32, 190, 13));
-            QCOMPARE(exportDialog->Button1->geometry(), QRect(32, 56, 89, 25));
-            QCOMPARE(exportDialog->Button2->geometry(), QRect(136, 56, 89, 25));
-        } else {
-            auto* about = qobject_cast<TfmAbout*>(dialog.get());
-            QCOMPARE(about->size(), QSize(283, 167));
-            QCOMPARE(about->Image1->geometry(), QRect(8, 8, 47, 47));
-            QCOMPARE(about->Label1->pos(), QPoint(64, 8));
-            QCOMPARE(about->Label2->pos(), QPoint(8, 64));
-            QCOMPARE(about->Label3->pos(), QPoint(8, 80));
-            QCOMPARE(about->Label5->pos(), QPoint(200, 96));
-            QCOMPARE(about->Label4->pos(), QPoint(8, 144));
-            QCOMPARE(about->Edit1->geometry(), QRect(128, 112, 145, 21));
-            QCOMPARE(about->Edit2->geometry(), QRect(128, 136, 145, 21));
-        }
     }
 
     void aboutWindowSettings() {
@@ -580,7 +555,7 @@ private slots:
                     press(key);
                     QVERIFY2(about.isVisible(), qPrintable(key));
                 }
-                QTest::qWait(50);
+                QVERIFY(guitest::settle()); // nor a moment later
                 QVERIFY(about.isVisible());
                 press("Tab");
             }

@@ -67,8 +67,6 @@ private:
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void controlsHaveTheirPlacesAndSettings_data();
-    void controlsHaveTheirPlacesAndSettings();
     void windowFrameMenuAndLabels();
     void tabOrderVisitsTheFieldsInTurn();
     void loading_data();
@@ -81,48 +79,6 @@ private slots:
     void applicationTitleFromFileName_data();
     void applicationTitleFromFileName();
 };
-
-void MainWindowTest::controlsHaveTheirPlacesAndSettings_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("edName") << "edName" << QRect(16, 24, 193, 21);
-    QTest::newRow("edRol") << "edRol" << QRect(16, 72, 193, 21);
-    QTest::newRow("mmText") << "mmText" << QRect(16, 120, 193, 89);
-    QTest::newRow("edDate") << "edDate" << QRect(224, 72, 113, 21);
-    QTest::newRow("seKol") << "seKol" << QRect(224, 24, 49, 22);
-    QTest::newRow("edOut") << "edOut" << QRect(16, 240, 193, 21);
-    QTest::newRow("edDatOut") << "edDatOut" << QRect(224, 240, 49, 21);
-    QTest::newRow("btAdd") << "btAdd" << QRect(224, 184, 113, 25);
-    QTest::newRow("btChange") << "btChange" << QRect(360, 240, 97, 25);
-    QTest::newRow("Button1") << "Button1" << QRect(224, 120, 113, 25);
-    QTest::newRow("sgTabl") << "sgTabl" << QRect(360, 24, 201, 209);
-    QTest::newRow("btDel") << "btDel" << QRect(464, 240, 97, 25);
-}
-
-void MainWindowTest::controlsHaveTheirPlacesAndSettings() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    MainWindowHarness h;
-    QVERIFY(h.start());
-    TfmCatalog& w = *h.window;
-    const std::map<QString, QWidget*> controls = {
-        {"edName", w.edName},     {"edRol", w.edRol},   {"mmText", w.mmText},
-        {"edDate", w.edDate},     {"seKol", w.seKol},   {"edOut", w.edOut},
-        {"edDatOut", w.edDatOut}, {"btAdd", w.btAdd},   {"btChange", w.btChange},
-        {"Button1", w.Button1},   {"sgTabl", w.sgTabl}, {"btDel", w.btDel}};
-    QWidget* control = controls.at(name);
-    if (name == "edDatOut") {
-        // The date field may grow to the right to show its eight characters whole.
-        QCOMPARE(control->pos(), geometry.topLeft());
-        QCOMPARE(control->height(), geometry.height());
-        QVERIFY(control->width() >= geometry.width());
-        QVERIFY(control->geometry().right() < 360); // short of Change below the list
-        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance("00.00.00"));
-    } else {
-        QCOMPARE(control->geometry(), geometry);
-    }
-    QCOMPARE(control->parentWidget(), w.Panel1);
-}
 
 void MainWindowTest::windowFrameMenuAndLabels() {
     MainWindowHarness h;

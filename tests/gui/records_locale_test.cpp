@@ -12,6 +12,7 @@
 #include "controls/maskdateedit.h"
 #include "controls/memo.h"
 #include "controls/spinedit.h"
+#include "gui_input.h"
 #include "mainwindow_harness.h"
 
 using testsupport::MainWindowHarness;
@@ -75,6 +76,8 @@ private slots:
     void changeOnTheEntryRowAddsTheRecord();
     void deleteRules();
     void failedRewriteKeepsMemoryChangedAndTheOldFile();
+    void incompleteDateGivenIsRefusedByAddAndChange();
+    void wheelOverAFieldWithoutTheFocusChangesNothing();
 };
 
 void RecordsTest::firstRecordOfAnEmptyCatalog() {
@@ -649,6 +652,90 @@ void RecordsTest::failedRewriteKeepsMemoryChangedAndTheOldFile() {
     testsupport::clickButton(w.btAdd);
     QCOMPARE(h.baseText().size(), std::size_t(2 * 167));
     QCOMPARE(h.messages.texts.size(), 2);
+}
+
+// Enter in the date-given field adds without leaving it, and Change can be clicked with
+// the focus still there (as a screen reader's "press" does): both check the date first,
+// as leaving the field does. An emptied date is no date, and is stored as untouched.
+void RecordsTest::incompleteDateGivenIsRefusedByAddAndChange() {
+    const QString inputError =
+        QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
+    const std::string original = record(1, QStringLiteral("Первый"));
+    MainWindowHarness h(original);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    guitest::type(w.edName, QStringLiteral("Новый"));
+    w.edDatOut->setFocus();
+    QTRY_VERIFY(w.edDatOut->hasFocus());
+    w.edDatOut->home(false);
+    guitest::type(w.edDatOut, QStringLiteral("07"));
+    guitest::key(w.edDatOut, Qt::Key_Return);
+    QTRY_COMPARE(h.messages.texts, QStringList{inputError});
+    QCOMPARE(h.rowCount(), 3);
+    QCOMPARE(h.baseText(), original);
+    // Where the focus goes back once the box is gone.
+    QCOMPARE(w.focusWidget(), w.edDatOut);
+
+    // Emptied, the date may be given: Enter adds the film with no date given.
+    QVERIFY(guitest::showActive(&w));
+    guitest::key(w.edDatOut, Qt::Key_Backspace);
+    guitest::key(w.edDatOut, Qt::Key_Backspace);
+    guitest::key(w.edDatOut, Qt::Key_Return);
+    QCOMPARE(h.rowCount(), 4);
+    QCOMPARE(h.baseText().substr(167), fileLine({"2",
+                                                 QStringLiteral("Новый"),
+                                                 "1",
+                                                 {},
+                                                 platform::todayDateText(),
+                                                 {},
+                                                 {},
+                                                 untouchedDate()}));
+    QCOMPARE(h.messages.texts.size(), 1);
+
+    // Change, with a year digit taken from the date given.
+    QVERIFY(guitest::showActive(&w));
+    h.clickFilmRow(1);
+    w.edDatOut->setFocus();
+    QTRY_VERIFY(w.edDatOut->hasFocus());
+    w.edDatOut->end(false);
+    guitest::key(w.edDatOut, Qt::Key_Backspace);
+    QVERIFY(w.btChange->isEnabled());
+    const std::string stored = h.baseText();
+    w.btChange->click();
+    QTRY_COMPARE(h.messages.texts.size(), 2);
+    QCOMPARE(h.messages.texts.back(), inputError);
+    QCOMPARE(h.baseText(), stored);
+    QCOMPARE(w.focusWidget(), w.edDatOut);
+}
+
+// The wheel acts only on the control that has the focus: over another field it neither
+// changes it unseen (with a record selected Change would stay disabled) nor takes the
+// focus from the date given, whose check would then fire.
+void RecordsTest::wheelOverAFieldWithoutTheFocusChangesNothing() {
+    MainWindowHarness h(record(1, QStringLiteral("Первый"), QStringLiteral("Юрий Никулин")));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    h.clickFilmRow(1);
+    checkState(w, {1, false, true});
+    for (QWidget* focused : std::initializer_list<QWidget*>{w.edName, w.edDatOut}) {
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        if (focused == w.edDatOut) {
+            w.edDatOut->home(false);
+            guitest::type(w.edDatOut, QStringLiteral("1")); // a day alone: may not be left
+        }
+        for (int notches : {1, -1}) {
+            guitest::wheelAt(w.edRol, w.edRol->rect().center(), notches);
+            guitest::wheelAt(w.seKol, w.seKol->rect().center(), notches);
+            guitest::wheelAt(w.mmText->viewport(), w.mmText->viewport()->rect().center(), notches);
+        }
+        QVERIFY(guitest::settle());
+        QVERIFY(focused->hasFocus());
+        QCOMPARE(w.edRol->currentText(), QStringLiteral("Юрий Никулин"));
+        QCOMPARE(w.seKol->text(), QStringLiteral("2"));
+        QCOMPARE(h.messages.texts, QStringList());
+    }
+    QCOMPARE(w.btChange->isEnabled(), true); // the typed day, not the wheel
 }
 
 BRELVO_GUI_TEST_MAIN(RecordsTest)

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 namespace guitest {
 
@@ -82,6 +84,30 @@ inline void wheel(QWidget* widget, QPoint pos, int notches) {
     QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
+}
+
+// Turns the wheel with the pointer over pos of widget, delivered to its window as the window
+// system delivers it: the window finds the control under the pointer, which takes the
+// focus if its policy says so, and an ignored turn goes on to the control's parents.
+// (A wheel event sent straight to a widget takes none of these steps.)
+inline void wheelAt(QWidget* widget, QPoint pos, int notches,
+                    Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPoint at = inWindow(widget, pos);
+    QWheelEvent event(at, widget->window()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    // Handed to the application object as Qt Test hands over its key events: sendEvent
+    // would mark the event as the program's own.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(windowOf(widget), &event);
+}
+
+// Lets happen whatever the program has left for the event loop to do at once: a timer of
+// no delay started now fires after every one started before it, and so does a box or a
+// click queued that way. What a test then finds has already happened, or never will.
+inline bool settle() {
+    auto fired = std::make_shared<bool>(false);
+    QTimer::singleShot(0, qApp, [fired] { *fired = true; });
+    return QTest::qWaitFor([fired] { return *fired; });
 }
 
 // Acts on every modal window that opens while it lives, as soon as the window is active,

@@ -115,7 +115,6 @@ public:
             std::make_unique<TfmExport>(window->catalog.records, dir.path(), window.get());
         window->fmAbout = about.get();
         window->fmExport = exportDialog.get();
-        window->centreOnDesktop();
         window->show();
         if (!QTest::qWaitForWindowActive(window.get()))
             return false;

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Takes the README's pictures of the three windows from the real program.
+
+    /usr/bin/python3 tools/screenshots.py build/src/Brelvo1_0 [docs-folder]
+
+The program runs on a private X server with the same desktop the end-to-end tests use
+(tests/e2e/e2e_support.py), over a catalog of 1,200 Russian films, so that the film list
+shows four-digit numbers. Film 1193 is selected, so that every entry field shows
+something; then the export dialog and the About window are opened from the menu. Each
+picture is the window with the frame the window manager drew. Debian's own Python is
+needed, for pyatspi.
+"""
+
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from e2e_support import (  # noqa: E402
+    CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, MAIN_TITLE, NAME_LABEL, Desktop, Film, Program,
+    catalog_bytes, wait_for)
+
+ABOUT_TITLE = "О программе"
+TITLES = [
+    ("Белое солнце пустыни", "Анатолий Кузнецов"), ("Ирония судьбы", "Андрей Мягков"),
+    ("Кавказская пленница", "Юрий Никулин"), ("Служебный роман", "Андрей Мягков"),
+    ("Бриллиантовая рука", "Юрий Никулин"), ("Афоня", "Леонид Куравлёв"),
+    ("Москва слезам не верит", "Вера Алентова"), ("Джентльмены удачи", "Евгений Леонов"),
+    ("Операция «Ы»", "Александр Демьяненко"), ("Любовь и голуби", "Александр Михайлов"),
+    ("Мимино", "Вахтанг Кикабидзе"), ("Гараж", "Лия Ахеджакова"),
+    ("Осенний марафон", "Олег Басилашвили"), ("Покровские ворота", "Олег Меньшиков"),
+    ("Формула любви", "Семён Фарада"), ("Кин-дза-дза!", "Станислав Любшин"),
+]
+FILMS = []
+for n in range(1200):
+    title, actor = TITLES[n % len(TITLES)]
+    disk = n // len(TITLES) + 1
+    FILMS.append(Film(f"{title}, диск {disk}" if disk > 1 else title, kol=str(1 + n % 2),
+                      rol=actor, note="Реставрированное издание " if n % 3 == 0 else ""))
+SELECTED = 1193
+FILMS[SELECTED - 1] = Film("Ирония судьбы, подарочное", kol="2", rol="Андрей Мягков",
+                           note="Две серии, подарочная коробка ", out="Серёже",
+                           date_given="01.05.24")
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    executable = os.path.abspath(sys.argv[1])
+    docs = os.path.abspath(sys.argv[2] if len(sys.argv) == 3 else os.path.join(HERE, "..", "docs"))
+
+    with Desktop("screenshots") as desktop:
+        program = Program(desktop, executable)
+        with open(program.path(CATALOG_FILE), "wb") as f:
+            f.write(catalog_bytes(FILMS, "21.12.2026"))
+        program.start()
+        program.wait_window(MAIN_TITLE)
+        wait_for("the catalog to load",
+                 lambda: program.field_text(DATE_LABEL) in desktop.today_texts())
+        # To the end of the list with the keyboard, then up to the film to show.
+        desktop.click(program.film_cell(1))
+        desktop.key("ctrl+End", *["Up"] * (len(FILMS) + 1 - SELECTED))
+        wait_for(f"film {SELECTED} in the entry fields",
+                 lambda: program.field_text(NAME_LABEL) == FILMS[SELECTED - 1].name)
+        # The pointer off the window, so that nothing shows a hover highlight.
+        desktop.run(["xdotool", "mousemove", "--sync", "0", "0"])
+
+        def shoot(name):
+            frame, _ = desktop.active_frame()
+            # Give the repaint that follows the pointer's leaving a moment.
+            time.sleep(0.5)
+            path = os.path.join(docs, name)
+            desktop.screenshot(path, crop=frame)
+            print(f"wrote {path}")
+
+        shoot("main-window.png")
+        for menu_key, item_key, title, name in (
+                ("alt+Cyrillic_ef", "Cyrillic_e", EXPORT_TITLE, "export-dialog.png"),
+                ("alt+Cyrillic_pe", "Cyrillic_o", ABOUT_TITLE, "about-window.png")):
+            desktop.key(menu_key)
+            desktop.key(item_key)
+            program.wait_window(title)
+            shoot(name)
+            desktop.key("alt+F4" if title == ABOUT_TITLE else "Escape")
+            if title == EXPORT_TITLE:  # Escape does nothing there: Cancel closes it
+                desktop.key("Tab", "Return")
+            program.wait_window_gone(title)
+            program.wait_window(MAIN_TITLE)
+        desktop.key("alt+F4")
+        program.wait_exit()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
