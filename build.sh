@@ -5,6 +5,7 @@
 #   ./build.sh run     build and start the program (in your desktop session)
 #   ./build.sh test    build and run all tests through CTest; also installs what the
 #                      tests need and enables their locales in /etc/locale.gen
+#   ./build.sh windows cross-build Brelvo1_0.exe for Windows (tools/windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -72,8 +73,12 @@ case "${1:-}" in
         # clang with its fuzzer runtime, for the fuzz targets that CI runs.
         install_packages clang libclang-rt-14-dev
         ;;
+    windows)
+        # The first run builds a static Qt for Windows into a cache, once.
+        exec tools/windows.sh program
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|windows" >&2
         exit 2
         ;;
 esac

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/cp1251.h"
 #include "platform/files.h"
 
 namespace exportpage {
@@ -10,40 +11,6 @@ namespace exportpage {
 const char kPageFileName[] = "База фильмов.htm";
 
 namespace {
-
-// The page's fixed lines are written here in UTF-8 for readability, but the page is
-// Windows-1251. The core has no Qt and no iconv, so this turns the few characters those
-// lines use (ASCII and the Cyrillic letters А..я, Ё, ё) into their bytes. It is meant for
-// the literals below only: anything else is a programming error and shows as "?".
-std::string cp1251(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            const auto trail = static_cast<unsigned char>(utf8[++i]);
-            const unsigned code = ((lead & 0x1Fu) << 6) | (trail & 0x3Fu);
-            if (code >= 0x410 && code <= 0x44F) { // А..я are 0xC0..0xFF in order
-                out += static_cast<char>(0xC0 + (code - 0x410));
-                continue;
-            }
-            if (code == 0x401) { // Ё
-                out += static_cast<char>(0xA8);
-                continue;
-            }
-            if (code == 0x451) { // ё
-                out += static_cast<char>(0xB8);
-                continue;
-            }
-        }
-        out += '?';
-    }
-    return out;
-}
 
 // Catalog text goes into the page as the user typed it: a name like "Tom & Jerry" or
 // "<Untitled>" must show as such in a browser and must never become markup.
@@ -78,14 +45,15 @@ std::string entryLine(const catalog::RecordView& record) {
 // built by the same code.
 template <typename Sink>
 void emitPage(const catalog::RecordStore& records, const std::string& dateText, Sink&& line) {
+    // The fixed lines are written here in UTF-8 for readability; the page is Windows-1251.
     line("<html>");
     line("<head>");
-    line(cp1251("<title>База фильмов</title>"));
+    line(codepage::toCp1251("<title>База фильмов</title>"));
     line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">");
     line("</head>");
     line("<body>");
     line("<div align=\"center\">");
-    line(cp1251("  <h3>На данный момент в базе содержатся следующие фильмы:</h3>"));
+    line(codepage::toCp1251("  <h3>На данный момент в базе содержатся следующие фильмы:</h3>"));
     line("</div>");
     line("<blockquote>");
     // Rows 1..N are the records; row 0 and the entry row after them hold none.

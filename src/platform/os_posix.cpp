@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/errno_codes.h"
+#include "platform/tempname.h"
 
 namespace platform::os {
 
@@ -78,34 +78,6 @@ void lockOrFail(int fd, int operation) {
             throw EInOutError(kSharingViolation);
         throw EInOutError(ioCodeFromErrno(errno));
     }
-}
-
-constexpr std::size_t kSuffixLength = 8;
-
-std::string randomSuffix() {
-    static std::mt19937 generator{std::random_device{}()};
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s(kSuffixLength, 'x');
-    for (auto& c : s)
-        c = letters[generator() % (sizeof letters - 1)];
-    return s;
-}
-
-// The name of a temporary file for a replacement of base: "." + base + "." + 8 letters
-// or digits + ".tmp".
-bool isTemporaryName(const std::string& name, const std::string& base) {
-    const std::string prefix = "." + base + ".";
-    const std::string suffix = ".tmp";
-    if (name.size() != prefix.size() + kSuffixLength + suffix.size() ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < prefix.size() + kSuffixLength; ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
 }
 
 // A replacement cut short by a crash or a kill leaves its temporary file behind. Whoever
@@ -267,7 +239,7 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
     if (keepOwnerAndMode)
         removeAbandonedTemporaries(h->folder, base);
     for (int attempt = 0;; ++attempt) {
-        h->temp = joinPath(h->folder, "." + base + "." + randomSuffix() + ".tmp");
+        h->temp = joinPath(h->folder, temporaryNameFor(base));
         h->fd = ::open(h->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (h->fd >= 0)
             break;

@@ -3,11 +3,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
-#include <QStringDecoder>
 #include <algorithm>
-#include <array>
+
+#include "platform/cp1251.h"
 
 namespace platform {
 
@@ -83,56 +82,26 @@ QChar decimalSeparator() {
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
-namespace {
-
-// The code page maps each of its 256 bytes to one character. The tables are built once
-// from Qt's own converter; opening a converter per text would cost far more than the
-// conversion itself, and the film list converts every cell it shows.
-struct Cp1251Tables {
-    std::array<char16_t, 256> toUnicode{};
-    QHash<char16_t, char> fromUnicode;
-
-    Cp1251Tables() {
-        QStringDecoder decoder("windows-1251");
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const QString ch = decoder.decode(QByteArrayView(&byte, 1));
-            toUnicode[static_cast<std::size_t>(b)] =
-                ch.isEmpty() ? u'\uFFFD' : ch.front().unicode();
-            fromUnicode.insert(toUnicode[static_cast<std::size_t>(b)], byte);
-        }
-    }
-};
-
-const Cp1251Tables& cp1251() {
-    static const Cp1251Tables tables;
-    return tables;
-}
-
-} // namespace
-
 QString fromCp1251(std::string_view bytes) {
-    const auto& table = cp1251().toUnicode;
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char b : bytes)
-        *out++ = QChar(table[b]);
+        *out++ = QChar(static_cast<char16_t>(codepage::charOfCp1251(b)));
     return text;
 }
 
 std::string toCp1251(const QString& text, bool* ok) {
-    const auto& table = cp1251().fromUnicode;
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     bool encodable = true;
     for (QChar ch : text) {
-        const auto it = table.constFind(ch.unicode());
-        if (it == table.constEnd()) {
-            // A character the code page lacks (a half of a surrogate pair among them).
+        // A half of a surrogate pair is no character of the code page either.
+        const int byte = codepage::cp1251ByteOf(ch.unicode());
+        if (byte < 0) {
             encodable = false;
             bytes.push_back('?');
         } else {
-            bytes.push_back(*it);
+            bytes.push_back(static_cast<char>(byte));
         }
     }
     if (ok)

@@ -2,9 +2,11 @@
 // written by this program, by hand, or by other tools.
 
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,7 @@ TEST(CatalogFile, RewriteRemovesTemporaryFilesOfAnInterruptedOne) {
 
 // --- Where the file is ----------------------------------------------------------------------
 
+#ifndef _WIN32 // Windows paths: file_layer_windows_test
 TEST(CatalogFile, LivesBesideTheProgram) {
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
@@ -149,11 +152,12 @@ TEST(CatalogFile, LivesBesideTheProgram) {
         EXPECT_EQ(platform::joinPath(c.folder, catalog::kCatalogFileName), c.path);
     }
 }
+#endif
 
 TEST(CatalogFile, FolderNameWithSpacesAndCyrillicLetters) {
     TempDir dir;
     const std::string folder = dir.file("Мои фильмы"); // a UTF-8 file name
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    testsupport::makeFolder(folder);
     catalog::Catalog c;
     c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
     c.records.append(film("1", "First"));
@@ -273,6 +277,7 @@ TEST(LoadingInPieces, LinesAcrossReadBoundariesReadWhole) {
     }
 }
 
+#ifndef _WIN32 // permission bits
 // --- What a rewrite keeps of the file it replaces -----------------------------------------
 
 TEST(CatalogFile, ARewriteWritesEveryLoadedLineInItsOwnForm) {
@@ -345,5 +350,6 @@ TEST(CatalogFile, NewFileTakesTheUsersUmask) {
     ::umask(saved);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+#endif
 
 } // namespace

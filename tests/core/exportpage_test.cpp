@@ -9,11 +9,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
-#include <vector>
+#endif
 
 #include "catalog.h"
 #include "platform/errors.h"
@@ -169,15 +171,6 @@ const catalog::RecordStore& twoFilms() {
     return store;
 }
 
-int failureCode(const std::string& path, const catalog::RecordStore& records) {
-    try {
-        exportpage::writePage(path, records, "05.03.2004");
-    } catch (const platform::EInOutError& error) {
-        return error.ErrorCode;
-    }
-    return 0;
-}
-
 TEST(ExportPageFile, NameIsTheUtf8SpellingOfTheCyrillicName) {
     EXPECT_STREQ(exportpage::kPageFileName,
                  "\xD0\x91\xD0\xB0\xD0\xB7\xD0\xB0 "
@@ -202,12 +195,13 @@ TEST(ExportPageFile, LongerEarlierPageReplacedWhole) {
 }
 
 TEST(ExportPageFile, ReadOnlyPageFailsAndStaysAsItWas) {
-    // No write permission bit at all stops root as well.
+    // No write permission bit at all stops root as well; on Windows this is the read-only
+    // attribute.
     TempDir dir;
     const std::string path = dir.file(exportpage::kPageFileName);
     const std::string old = kHead + tail("01.01.2001");
     writeFile(path, old);
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    testsupport::makeReadOnly(path);
 
     try {
         exportpage::writePage(path, twoFilms(), "05.03.2004");
@@ -218,6 +212,16 @@ TEST(ExportPageFile, ReadOnlyPageFailsAndStaysAsItWas) {
     }
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(listFolder(dir.path()), exportpage::kPageFileName);
+}
+
+#ifndef _WIN32 // tmpfs and permission bits of folders
+int failureCode(const std::string& path, const catalog::RecordStore& records) {
+    try {
+        exportpage::writePage(path, records, "05.03.2004");
+    } catch (const platform::EInOutError& error) {
+        return error.ErrorCode;
+    }
+    return 0;
 }
 
 // A small tmpfs of our own, for failures that root cannot be stopped from by permission
@@ -309,5 +313,6 @@ TEST(ExportPageFile, FullDiskLeavesTheEarlierPageWholeAndNoPartialPage) {
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(listFolder(folder), exportpage::kPageFileName);
 }
+#endif
 
 } // namespace

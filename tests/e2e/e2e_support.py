@@ -833,7 +833,7 @@ def film_rows(names):
     return [(f" {num}", f" {name}") for num, name in enumerate(names, start=1)]
 
 
-def run(name, scenario):
+def run(name, scenario, desktop_class=Desktop):
     """Runs one scenario on a desktop of its own: scenario(desktop, executable)."""
     if len(sys.argv) != 2 or not os.path.isfile(sys.argv[1]):
         print(f"usage: {sys.argv[0]} <path of {PROGRAM_NAME}>", file=sys.stderr)
@@ -847,7 +847,7 @@ def run(name, scenario):
     signal.signal(signal.SIGHUP, interrupted)
 
     try:
-        with Desktop(name) as desktop:
+        with desktop_class(name) as desktop:
             scenario(desktop, executable)
     except E2EFailure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers over real files in a fresh temporary folder.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,15 @@ private:
     std::string path_;
 };
 
+// Paths are UTF-8, as the program's own are, on every system.
+std::filesystem::path fsPath(const std::string& utf8);
+std::string utf8Of(const std::filesystem::path& path);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
+void makeFolder(const std::string& path);
+// Takes every write permission away: mode 0444 on POSIX, the read-only attribute on Windows.
+void makeReadOnly(const std::string& path);
 // Names of the entries in a folder, sorted ("." and ".." left out).
 std::string listFolder(const std::string& path);
 

@@ -1,0 +1,138 @@
+#include "platform/cp1251.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace codepage {
+
+namespace {
+
+// Bytes 0x80..0xFF. Below 0x80 the code page is ASCII.
+// clang-format off
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    u'\u0402', u'\u0403', u'\u201A', u'\u0453', u'\u201E', u'\u2026', u'\u2020', u'\u2021', // 80
+    u'\u20AC', u'\u2030', u'\u0409', u'\u2039', u'\u040A', u'\u040C', u'\u040B', u'\u040F', // 88
+    u'\u0452', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', // 90
+    u'\u0098', u'\u2122', u'\u0459', u'\u203A', u'\u045A', u'\u045C', u'\u045B', u'\u045F', // 98
+    u'\u00A0', u'\u040E', u'\u045E', u'\u0408', u'\u00A4', u'\u0490', u'\u00A6', u'\u00A7', // A0
+    u'\u0401', u'\u00A9', u'\u0404', u'\u00AB', u'\u00AC', u'\u00AD', u'\u00AE', u'\u0407', // A8
+    u'\u00B0', u'\u00B1', u'\u0406', u'\u0456', u'\u0491', u'\u00B5', u'\u00B6', u'\u00B7', // B0
+    u'\u0451', u'\u2116', u'\u0454', u'\u00BB', u'\u0458', u'\u0405', u'\u0455', u'\u0457', // B8
+    // C0..FF: А..я, in the order of the alphabet without Ё and ё.
+    u'\u0410', u'\u0411', u'\u0412', u'\u0413', u'\u0414', u'\u0415', u'\u0416', u'\u0417',
+    u'\u0418', u'\u0419', u'\u041A', u'\u041B', u'\u041C', u'\u041D', u'\u041E', u'\u041F',
+    u'\u0420', u'\u0421', u'\u0422', u'\u0423', u'\u0424', u'\u0425', u'\u0426', u'\u0427',
+    u'\u0428', u'\u0429', u'\u042A', u'\u042B', u'\u042C', u'\u042D', u'\u042E', u'\u042F',
+    u'\u0430', u'\u0431', u'\u0432', u'\u0433', u'\u0434', u'\u0435', u'\u0436', u'\u0437',
+    u'\u0438', u'\u0439', u'\u043A', u'\u043B', u'\u043C', u'\u043D', u'\u043E', u'\u043F',
+    u'\u0440', u'\u0441', u'\u0442', u'\u0443', u'\u0444', u'\u0445', u'\u0446', u'\u0447',
+    u'\u0448', u'\u0449', u'\u044A', u'\u044B', u'\u044C', u'\u044D', u'\u044E', u'\u044F',
+};
+// clang-format on
+
+struct Entry {
+    char16_t ch;
+    unsigned char byte;
+};
+
+// The upper half by character, for the way back; made once, at compile time.
+constexpr std::array<Entry, 128> sortedByChar() {
+    std::array<Entry, 128> entries{};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.ch < b.ch; });
+    return entries;
+}
+constexpr std::array<Entry, 128> kByChar = sortedByChar();
+
+void appendUtf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        // The code page's characters all lie below U+10000.
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+// The next character of UTF-8 text at i, advancing i past it; -1 for a byte that does not
+// start a valid sequence (then i moves by that byte alone).
+std::int32_t nextUtf8(std::string_view s, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(s[i++]);
+    if (lead < 0x80)
+        return lead;
+    int length;
+    std::int32_t ch;
+    std::int32_t least;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 1, ch = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 2, ch = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 3, ch = lead & 0x07, least = 0x10000;
+    } else {
+        return -1;
+    }
+    std::size_t j = i;
+    for (int k = 0; k < length; ++k, ++j) {
+        if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80)
+            return -1;
+        ch = (ch << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return -1;
+    i = j;
+    return ch;
+}
+
+} // namespace
+
+char32_t charOfCp1251(unsigned char byte) noexcept {
+    return byte < 0x80 ? char32_t{byte} : char32_t{kUpperHalf[byte - 0x80]};
+}
+
+int cp1251ByteOf(char32_t ch) noexcept {
+    if (ch < 0x80)
+        return static_cast<int>(ch);
+    if (ch >= 0x410 && ch <= 0x44F) // the alphabet, the commonest case by far
+        return static_cast<int>(0xC0 + (ch - 0x410));
+    const auto it = std::lower_bound(kByChar.begin(), kByChar.end(), ch,
+                                     [](const Entry& e, char32_t c) { return e.ch < c; });
+    return it != kByChar.end() && it->ch == ch ? it->byte : -1;
+}
+
+std::string fromCp1251(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char b : bytes)
+        appendUtf8(out, charOfCp1251(static_cast<unsigned char>(b)));
+    return out;
+}
+
+std::string toCp1251(std::string_view utf8, bool* ok) {
+    std::string out;
+    out.reserve(utf8.size());
+    bool encodable = true;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::int32_t ch = nextUtf8(utf8, i);
+        const int byte = ch < 0 ? -1 : cp1251ByteOf(static_cast<char32_t>(ch));
+        if (byte < 0) {
+            encodable = false;
+            out += '?';
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    if (ok)
+        *ok = encodable;
+    return out;
+}
+
+} // namespace codepage

@@ -1,0 +1,30 @@
+#pragma once
+// Another Windows program holding a file open, for tests of what the file layer does then.
+
+#include <string>
+
+namespace testsupport {
+
+// The helper program the build made (BRELVO_HOLD_FILE; empty when not set).
+std::string holdFilePath();
+
+// Another process opens path with the given access ("read" or "write") and sharing
+// ("none" or "read") and keeps it open until this object goes.
+class HeldOpen {
+public:
+    HeldOpen(const std::string& path, const std::string& access, const std::string& share);
+    ~HeldOpen();
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    // False when the other process could not open the file; error() says why.
+    bool held() const { return held_; }
+    const std::string& error() const { return error_; }
+
+private:
+    void* process_ = nullptr;
+    void* release_ = nullptr; // closing it tells the other process to let go
+    bool held_ = false;
+    std::string error_;
+};
+
+} // namespace testsupport

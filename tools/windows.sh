@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The Windows build on Debian 12: mingw-w64, a static Qt built once from Debian's own
+# source package into a cache outside the checkout, googletest for mingw, and wine to
+# run the tests. build.sh calls the functions here; each can also be run by hand:
+#
+#   tools/windows.sh program   install, build Qt once, build Brelvo1_0.exe, print its path
+#   tools/windows.sh test      the same, then every Windows test under wine (CTest)
+#   tools/windows.sh qt        build (or reuse) the static Qt, print its folder
+#   tools/windows.sh gtest     build (or reuse) googletest for mingw, print its folder
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/brelvo
+toolchain=$repo/cmake/mingw-w64.cmake
+jobs=${BRELVO_JOBS:-$(nproc)}
+
+win_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+              mingw-w64-x86-64-dev wine64 qt6-base-dev-tools dpkg-dev googletest cmake ninja-build
+              xvfb xauth xdotool x11-utils openbox imagemagick python3 locales)
+
+qt_version=6.4.2
+# Only what the program uses: Core, Gui, Widgets and the windows platform plugin. The
+# rest of qtbase would treble the build and add nothing to Brelvo1_0.exe.
+qt_options=(
+    -release -static -static-runtime
+    -platform linux-g++ -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32-
+    -qt-host-path /usr -nomake tests -nomake examples -nomake benchmarks
+    -no-opengl -no-dbus -no-icu -no-zstd -no-glib
+    -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -no-freetype -no-fontconfig
+    -no-feature-network -no-feature-sql -no-feature-xml -no-feature-testlib
+    -no-feature-printsupport -no-feature-concurrent
+    # Without Direct2D the DirectWrite 3 font database is missing from the link; GDI fonts
+    # are the default either way.
+    -no-feature-vulkan -no-feature-direct2d -no-feature-directwrite3
+    # Widgets the program has none of.
+    -no-feature-graphicsview -no-feature-mdiarea -no-feature-columnview -no-feature-undoview
+    -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-colordialog
+    -no-feature-fontdialog -no-feature-fontcombobox -no-feature-wizard -no-feature-lcdnumber
+    -no-feature-dial -no-feature-splashscreen -no-feature-keysequenceedit
+    -no-feature-systemtrayicon
+    -no-feature-jpeg -no-feature-gif
+    -no-feature-textmarkdownreader -no-feature-textmarkdownwriter -no-feature-textodfwriter
+    -no-feature-pdf -no-feature-sessionmanager
+    -no-feature-androiddeployqt -no-feature-windeployqt -no-feature-macdeployqt
+    # Debian's source tarball leaves out wintab.h.
+    -no-feature-tabletevent
+)
+# A change of options builds a Qt of its own beside the old one.
+qt_key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -1)" \
+         | sha256sum | cut -c1-12)
+qt_prefix=$cache/qt-$qt_version-win64-static-$qt_key
+
+sudo_if_needed() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Debian's source packages need a deb-src line beside the deb one.
+ensure_deb_src() {
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        sudo_if_needed tee /etc/apt/sources.list.d/brelvo-deb-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+        sudo_if_needed apt-get update -q
+    fi
+}
+
+qt_source() {
+    local dir=$cache/src/qt6-base-$qt_version
+    if [ ! -f "$dir/.unpacked" ]; then
+        ensure_deb_src
+        mkdir -p "$cache/src"
+        rm -rf "$dir"
+        (cd "$cache/src" && apt-get source -q --download-only "qt6-base=$qt_version+dfsg-10" >/dev/null \
+            && dpkg-source -q -x "qt6-base_$qt_version+dfsg-10.dsc" "$dir" >/dev/null)
+        touch "$dir/.unpacked"
+    fi
+    echo "$dir"
+}
+
+build_qt() {
+    if [ -f "$qt_prefix/.complete" ]; then echo "$qt_prefix"; return; fi
+    local src build
+    src=$(qt_source)
+    build=$cache/qt-build-$qt_key
+    rm -rf "$build" "$qt_prefix"
+    mkdir -p "$build"
+    echo "-- building the static Qt for Windows into $qt_prefix (once)" >&2
+    (
+        cd "$build"
+        "$src/configure" -prefix "$qt_prefix" "${qt_options[@]}" -- \
+            -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo >configure.log 2>&1 \
+            || { tail -40 configure.log >&2; exit 1; }
+        cmake --build . --parallel "$jobs" >build.log 2>&1 || { tail -40 build.log >&2; exit 1; }
+        cmake --install . >install.log 2>&1 || { tail -40 install.log >&2; exit 1; }
+    )
+    rm -rf "$build"
+    touch "$qt_prefix/.complete"
+    echo "$qt_prefix"
+}
+
+# Debian's googletest package ships the sources; built with mingw into the cache.
+build_gtest() {
+    local version prefix build
+    version=$(dpkg-query -W -f='${Version}' googletest)
+    prefix=$cache/googletest-$version-win64
+    if [ -f "$prefix/.complete" ]; then echo "$prefix"; return; fi
+    build=$cache/googletest-build
+    rm -rf "$build" "$prefix"
+    cmake -S /usr/src/googletest -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Dgtest_disable_pthreads=OFF \
+          >"$cache/googletest.log" 2>&1 || { tail -40 "$cache/googletest.log" >&2; exit 1; }
+    cmake --build "$build" --parallel "$jobs" >>"$cache/googletest.log" 2>&1 \
+        || { tail -40 "$cache/googletest.log" >&2; exit 1; }
+    cmake --install "$build" >>"$cache/googletest.log" 2>&1
+    rm -rf "$build"
+    touch "$prefix/.complete"
+    echo "$prefix"
+}
+
+install_windows_packages() {
+    local missing=()
+    for p in "${win_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        sudo_if_needed apt-get update -q
+        sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    fi
+    # The end-to-end test starts the program under a Russian locale.
+    if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+        sudo_if_needed sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        sudo_if_needed locale-gen
+    fi
+}
+
+build_dir=$repo/build-win
+
+# Configures and builds the named targets, or everything.
+build_windows() {
+    local qt gtest
+    qt=$(build_qt)
+    gtest=$(build_gtest)
+    cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr >/dev/null
+    cmake --build "$build_dir" --parallel "$jobs" ${1:+--target "$@"}
+}
+
+case "${1:-}" in
+    program)
+        install_windows_packages
+        build_windows Brelvo1_0
+        echo "Brelvo1_0.exe: $build_dir/src/Brelvo1_0.exe"
+        ;;
+    test)
+        install_windows_packages
+        build_windows
+        cd "$build_dir" && ctest --output-on-failure -j"$jobs"
+        ;;
+    qt) build_qt ;;
+    gtest) build_gtest ;;
+    *) echo "usage: $0 program|test|qt|gtest" >&2; exit 2 ;;
+esac
