@@ -445,11 +445,21 @@ TEST(KilledMidRewrite, CatalogIsTheOldOrTheNewOneWhole) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_TRUE(readFile(probe.file("base.txt")) == first);
 
-    const unsigned seed = std::random_device{}();
+    // The moments of the kills, as parts of three runs, come from a seed that is printed;
+    // BRELVO_KILL_SEED=<seed> gives the same moments again (as far as the machine's speed
+    // allows, since a run's length is measured anew).
+    const char* given = std::getenv("BRELVO_KILL_SEED");
+    const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                                : std::random_device{}();
+    std::printf("killed mid-rewrite: seed %u (BRELVO_KILL_SEED=%u repeats it)\n", seed, seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> moment(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(oneRun).count() * 3);
+    std::uniform_real_distribution<double> part(0.0, 3.0);
+    const auto runMicroseconds =
+        std::chrono::duration_cast<std::chrono::microseconds>(oneRun).count();
+    const auto moment = [&] {
+        return static_cast<long long>(part(random) * static_cast<double>(runMicroseconds));
+    };
 
     int leftovers = 0, sawOld = 0, sawNew = 0;
     for (int round = 0; round < 10; ++round) {
@@ -458,7 +468,7 @@ TEST(KilledMidRewrite, CatalogIsTheOldOrTheNewOneWhole) {
         writeFile(dir.file("base.txt"), old);
         const pid_t child =
             testsupport::startProgram({tool, dir.path(), std::to_string(count), "1000"});
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(moment()));
         ::kill(child, SIGKILL);
         testsupport::waitForChild(child);
 
