@@ -68,9 +68,11 @@ inline void rawReplace(const std::string& folder, const std::string& bytes) {
     ::close(dir);
 }
 
-inline void printRow(const char* what, double ms, double baselineMs, const char* baseline) {
-    std::printf("%-34s %9.2f ms   %-34s %9.2f ms   ratio %5.2f\n", what, ms, baseline, baselineMs,
-                baselineMs > 0 ? ms / baselineMs : 0.0);
+inline void printRow(const char* what, double ms, double baselineMs, const char* baseline,
+                     double aim) {
+    const double ratio = baselineMs > 0 ? ms / baselineMs : 0.0;
+    std::printf("%-34s %9.2f ms   %-34s %9.2f ms   ratio %5.2f   (aim %.1fx: %s)\n", what, ms,
+                baseline, baselineMs, ratio, aim, ratio <= aim ? "met" : "missed");
 }
 
 } // namespace bench

@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
     }
     std::printf("Record operations on %d records (median of 7)\n", records);
     const double baseline = bench::median(raw);
-    bench::printRow("Add", bench::median(add), baseline, "raw write of the file");
-    bench::printRow("Change", bench::median(change), baseline, "raw write of the file");
-    bench::printRow("Delete", bench::median(del), baseline, "raw write of the file");
+    bench::printRow("Add", bench::median(add), baseline, "raw write of the file", 1.5);
+    bench::printRow("Change", bench::median(change), baseline, "raw write of the file", 1.5);
+    bench::printRow("Delete", bench::median(del), baseline, "raw write of the file", 1.5);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include "About.h"
 #include "Export.h"
@@ -37,11 +38,33 @@ double startUp(const std::string& folder) {
     });
 }
 
+// The peak memory of a fresh run of this program that only starts up over the folder and
+// lets the actor list fill (see main), in kilobytes.
+long peakKilobytesOfStartUp(const std::string& folder) {
+    const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() +
+                                " --peak-of-start-up '" + folder + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    long peak = -1;
+    if (!child || std::fscanf(child, "%ld", &peak) != 1 || ::pclose(child) != 0) {
+        std::fprintf(stderr, "no peak from %s\n", command.c_str());
+        std::exit(1);
+    }
+    return peak;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     controls::Application app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--peak-of-start-up") {
+        startUp(argv[2]);
+        QTest::qWait(50); // the actor list fills after the first paint
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("%ld\n", usage.ru_maxrss);
+        return 0;
+    }
     const std::string empty = makeFolder("");
     const std::string full = makeFolder(bench::catalogText(catalog::kMaxRecords));
     startUp(empty); // warm up fonts and styles
@@ -53,7 +76,13 @@ int main(int argc, char** argv) {
     }
     std::printf("Start-up to a loaded, painted main window (median of 7)\n");
     bench::printRow("9999 records", bench::median(fullTimes), bench::median(emptyTimes),
-                    "empty catalog");
+                    "empty catalog", 1.3);
+    const long peakFull = peakKilobytesOfStartUp(full);
+    const long peakEmpty = peakKilobytesOfStartUp(empty);
+    std::printf("peak memory after start-up: %.1f MB with 9999 records, %.1f MB empty: %+.1f MB "
+                "(aim +3 MB: %s)\n",
+                peakFull / 1024.0, peakEmpty / 1024.0, (peakFull - peakEmpty) / 1024.0,
+                peakFull - peakEmpty <= 3 * 1024 ? "met" : "missed");
     std::filesystem::remove_all(empty);
     std::filesystem::remove_all(full);
     return 0;
