@@ -18,35 +18,11 @@ test_packages=(googletest libgtest-dev locales
                xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3
                python3-pyatspi openbox fonts-dejavu-core)
 
-sudo_if_needed() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-# Installs those of the named Debian packages that are missing.
-install_packages() {
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        sudo_if_needed apt-get update -q
-        sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-    fi
-}
+. tools/debian.sh
 
 # The tests run under Russian and American locales, and under some whose short dates do
-# not fit the catalog's date field as they stand: enables them in /etc/locale.gen and
-# generates them, when they are missing.
-generate_test_locales() {
-    local need_gen=0
-    for loc in ru_RU.UTF-8 en_US.UTF-8 hu_HU.UTF-8 bg_BG.UTF-8 ko_KR.UTF-8 ar_EG.UTF-8; do
-        if ! locale -a 2>/dev/null | grep -qi "^${loc%%.*}\.utf-\?8$"; then
-            sudo_if_needed sed -i "s/^# *\(${loc} UTF-8\)/\1/" /etc/locale.gen
-            need_gen=1
-        fi
-    done
-    if [ "$need_gen" = 1 ]; then sudo_if_needed locale-gen; fi
-}
+# not fit the catalog's date field as they stand.
+test_locales=(ru_RU.UTF-8 en_US.UTF-8 hu_HU.UTF-8 bg_BG.UTF-8 ko_KR.UTF-8 ar_EG.UTF-8)
 
 # Configures the build folder with the tests or without them (ON or OFF: without them
 # the test frameworks need not be installed), then builds the named targets, or all.
@@ -65,7 +41,7 @@ case "${1:-}" in
         ;;
     test)
         install_packages "${build_packages[@]}" "${test_packages[@]}"
-        generate_test_locales
+        generate_locales "${test_locales[@]}"
         build ON
         cd build && ctest --output-on-failure -j"$(nproc)"
         ;;

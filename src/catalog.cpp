@@ -85,38 +85,38 @@ bool operator==(const Record& record, const RecordView& view) {
     return view == RecordView(record);
 }
 
-std::string_view& RecordView::operator[](int column) {
+namespace {
+
+// The field of a record or a view by its column.
+template <class R> auto& fieldOf(R& record, int column) {
     switch (column) {
-    case colNum: return Num;
-    case colName: return Name;
-    case colKol: return Kol;
-    case colRol: return Rol;
-    case colDate: return Date;
-    case colText: return Text;
-    case colOut: return Out;
-    default: assert(column == colDatOut); return DatOut;
+    case colNum: return record.Num;
+    case colName: return record.Name;
+    case colKol: return record.Kol;
+    case colRol: return record.Rol;
+    case colDate: return record.Date;
+    case colText: return record.Text;
+    case colOut: return record.Out;
+    default: assert(column == colDatOut); return record.DatOut;
     }
+}
+
+} // namespace
+
+std::string_view& RecordView::operator[](int column) {
+    return fieldOf(*this, column);
 }
 
 std::string_view RecordView::operator[](int column) const {
-    return const_cast<RecordView&>(*this)[column];
+    return fieldOf(*this, column);
 }
 
 std::string& Record::operator[](int column) {
-    return const_cast<std::string&>(std::as_const(*this)[column]);
+    return fieldOf(*this, column);
 }
 
 const std::string& Record::operator[](int column) const {
-    switch (column) {
-    case colNum: return Num;
-    case colName: return Name;
-    case colKol: return Kol;
-    case colRol: return Rol;
-    case colDate: return Date;
-    case colText: return Text;
-    case colOut: return Out;
-    default: assert(column == colDatOut); return DatOut;
-    }
+    return fieldOf(*this, column);
 }
 
 // --- The catalog line -------------------------------------------------------------------

@@ -49,9 +49,7 @@ qt_key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "$(x86_64-w64-mingw32-g+
          | sha256sum | cut -c1-12)
 qt_prefix=$cache/qt-$qt_version-win64-static-$qt_key
 
-sudo_if_needed() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$repo/tools/debian.sh"
 
 # Debian's source packages need a deb-src line beside the deb one.
 ensure_deb_src() {
@@ -122,19 +120,9 @@ build_gtest() {
 }
 
 install_windows_packages() {
-    local missing=()
-    for p in "${win_packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        sudo_if_needed apt-get update -q
-        sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-    fi
+    install_packages "${win_packages[@]}"
     # The end-to-end test starts the program under a Russian locale.
-    if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
-        sudo_if_needed sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-        sudo_if_needed locale-gen
-    fi
+    generate_locales ru_RU.UTF-8
 }
 
 build_dir=$repo/build-win
