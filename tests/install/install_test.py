@@ -1,7 +1,7 @@
 """`cmake --install` into a folder whose name holds spaces, quotes, a dollar sign and a
-percent sign (CMake itself cannot install where a name holds a backslash): the program arrives stripped, with its icon and the fonts'
-licence, and the desktop entry's Exec and Icon name exactly the installed files, read as
-the Desktop Entry Specification reads them.
+percent sign (CMake itself cannot install where a name holds a backslash): the program
+arrives stripped, with its icon and the fonts' licence, and the desktop entry's Exec and
+Icon name exactly the installed files, read by freedesktop.org's rules for desktop entries.
 
     python3 install_test.py CMAKE BUILD-FOLDER
 """
