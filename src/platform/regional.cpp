@@ -70,11 +70,8 @@ QString todayDateText() {
 
 QChar dateSeparator() {
     const QString format = shortDateFormat();
-    for (QChar c : format) {
-        if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y'))
-            return c;
-    }
-    return QLatin1Char('/');
+    const auto separator = std::find_if_not(format.cbegin(), format.cend(), isDateLetter);
+    return separator != format.cend() ? *separator : QLatin1Char('/');
 }
 
 QChar decimalSeparator() {
