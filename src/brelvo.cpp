@@ -198,6 +198,10 @@ void TfmCatalog::createControls() {
     sgTabl2 = new QTableView(Panel1);
     sgTabl2->setGeometry(24, 264, 529, 9);
     sgTabl2->setFocusPolicy(Qt::NoFocus);
+    // Headers that measure their sections from the model would lay out the text of a few
+    // hundred of the records whenever the hidden grid is sized, as painting the window does.
+    sgTabl2->horizontalHeader()->hide();
+    sgTabl2->verticalHeader()->hide();
     sgTabl2->hide();
 
     sgTabl = new controls::FilmGrid(Panel1);
@@ -329,8 +333,8 @@ void TfmCatalog::FormActivate() {
     // The actors new to the list go into the combo box in one sorted batch, also those read
     // before a failure, and only once the window has shown the catalog: sorting thousands of
     // names need not hold up its first sight. The actor rule itself has them at once.
-    std::vector<const std::string*> newActors;
-    catalog.onActorAdded = [&newActors](const std::string& actor) { newActors.push_back(&actor); };
+    std::vector<std::string_view> newActors;
+    catalog.onActorAdded = [&newActors](std::string_view actor) { newActors.push_back(actor); };
     const auto showNewActors = qScopeGuard([&] {
         catalog.onActorAdded = nullptr;
         if (newActors.empty())
@@ -338,8 +342,8 @@ void TfmCatalog::FormActivate() {
         QTimer::singleShot(0, this, [this, actors = std::move(newActors)] {
             QStringList names;
             names.reserve(qsizetype(actors.size()));
-            for (const std::string* actor : actors)
-                names.append(fromCp1251(*actor));
+            for (const std::string_view actor : actors)
+                names.append(fromCp1251(actor));
             edRol->insertSorted(names);
         });
     });

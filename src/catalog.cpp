@@ -133,57 +133,64 @@ std::string_view trimControls(std::string_view text) {
 
 namespace {
 
-// Where the fields of a catalog line are, trimmed: offset and length of each from the
-// line's start. Positions a short line does not reach count as spaces; characters after
-// position 165 are ignored. The line is written as it stands when its first 165
-// characters are what writing its fields gives, apart from the number: each field after
-// it right-aligned behind spaces, nothing else in it.
-struct FieldPlaces {
-    std::array<std::uint8_t, kColumnCount> start{}, length{};
-    bool writtenAsItStands = false;
+// A field of a catalog line, trimmed, as a view of the line; positions a short line does
+// not reach count as spaces. In its written form when writing the field again gives the
+// same characters: spaces and then the text, right up to the field's end.
+struct LineField {
+    std::string_view text;
+    bool inWrittenForm = false;
 };
-FieldPlaces fieldPlaces(std::string_view line) {
-    // Loading runs this for every line, so it works on the bytes directly, inline.
+LineField lineField(std::string_view line, int column) {
+    // Runs for the fields of every line loaded, so it works on the bytes directly, inline.
     constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
-    FieldPlaces places;
-    places.writtenAsItStands = line.size() >= static_cast<std::size_t>(kLineLength);
+    const auto start = static_cast<std::size_t>(kFieldStarts[column]);
+    const auto width = static_cast<std::size_t>(kFieldWidths[column]);
+    if (start >= line.size())
+        return {};
     const char* const text = line.data();
-    const std::size_t size = line.size();
-    for (int c = 0; c < kColumnCount; ++c) {
-        std::size_t begin = static_cast<std::size_t>(kFieldStarts[c]);
-        if (begin >= size)
+    std::size_t begin = start;
+    std::size_t end = std::min(line.size(), start + width);
+    // Fields are right-aligned: most of a field's leading part is spaces.
+    for (std::uint64_t eight = 0; end - begin >= 8; begin += 8) {
+        std::memcpy(&eight, text + begin, 8);
+        if (eight != kEightSpaces)
             break;
-        const std::size_t fieldEnd =
-            std::min(size, begin + static_cast<std::size_t>(kFieldWidths[c]));
-        std::size_t end = fieldEnd;
-        // Fields are right-aligned: most of a field's leading part is spaces.
-        for (std::uint64_t eight = 0; end - begin >= 8; begin += 8) {
-            std::memcpy(&eight, text + begin, 8);
-            if (eight != kEightSpaces)
-                break;
-        }
-        bool onlySpaces = true;
-        while (begin < end && isControlOrSpace(text[begin]))
-            onlySpaces &= text[begin++] == ' ';
-        while (end > begin && isControlOrSpace(text[end - 1]))
-            --end;
-        // Written again, a field is spaces and then its text: anything else before the
-        // text (or in an empty field), or after it, makes the line another one.
-        if (c != colNum && (!onlySpaces || (begin != end && end != fieldEnd)))
-            places.writtenAsItStands = false;
-        places.start[c] = static_cast<std::uint8_t>(begin);
-        places.length[c] = static_cast<std::uint8_t>(end - begin);
     }
-    return places;
+    bool onlySpaces = true;
+    while (begin < end && isControlOrSpace(text[begin]))
+        onlySpaces &= text[begin++] == ' ';
+    while (end > begin && isControlOrSpace(text[end - 1]))
+        --end;
+    return {line.substr(begin, end - begin), onlySpaces && (begin == end || end == start + width)};
+}
+
+// True when no field of the line holds anything.
+bool blankLine(std::string_view line) {
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (!lineField(line, c).text.empty())
+            return false;
+    }
+    return true;
+}
+
+// True when the line's first 165 characters are what writing its fields gives, apart from
+// the number.
+bool inWrittenForm(std::string_view line) {
+    if (line.size() < static_cast<std::size_t>(kLineLength))
+        return false;
+    for (int c = colNum + 1; c < kColumnCount; ++c) {
+        if (!lineField(line, c).inWrittenForm)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 Record readCatalogLine(std::string_view line) {
-    const FieldPlaces places = fieldPlaces(line);
     Record record;
     for (int c = 0; c < kColumnCount; ++c)
-        record[c].assign(line.substr(places.start[c], places.length[c]));
+        record[c].assign(lineField(line, c).text);
     return record;
 }
 
@@ -251,11 +258,28 @@ RecordView RecordStore::row(int r) const {
     if (row.stored >= 0)
         return stored_[static_cast<std::size_t>(row.stored)];
     RecordView view;
-    view.Num = std::string_view(row.num.data(), row.numLength);
-    const char* line = texts_[row.text].data() + row.line;
-    for (int c = 1; c < kColumnCount; ++c)
-        view[c] = std::string_view(line + row.start[c - 1], row.length[c - 1]);
+    for (int c = 0; c < kColumnCount; ++c)
+        view[c] = loadedField(row, c);
     return view;
+}
+
+std::string_view RecordStore::field(int r, int column) const {
+    if (r <= 0 || r >= entryRow())
+        return {};
+    const Row& row = rows_[static_cast<std::size_t>(r)];
+    if (row.stored >= 0)
+        return stored_[static_cast<std::size_t>(row.stored)][column];
+    return loadedField(row, column);
+}
+
+std::string_view RecordStore::loadedLine(const Row& row) const {
+    return {texts_[row.text].data() + row.line, row.lineLength};
+}
+
+std::string_view RecordStore::loadedField(const Row& row, int column) const {
+    if (column == colNum)
+        return {row.num.data(), row.numLength};
+    return lineField(loadedLine(row), column).text;
 }
 
 std::string RecordStore::filmCell(int r, int column) const {
@@ -263,9 +287,8 @@ std::string RecordStore::filmCell(int r, int column) const {
         return header_[column == colNum ? 0 : 1];
     if (r >= entryRow() || r < 0)
         return {};
-    const RecordView record = row(r);
     std::string cell(" ");
-    cell += column == colNum ? record.Num : record.Name;
+    cell += field(r, column == colNum ? colNum : colName);
     return cell;
 }
 
@@ -309,50 +332,43 @@ void RecordStore::append(Record record) {
         observer_->endInsertRow();
 }
 
-void RecordStore::appendFileText(std::string text,
-                                 const std::function<void(const RecordView&)>& added) {
+void RecordStore::appendFileText(platform::Bytes text) {
     const auto textIndex = static_cast<std::uint32_t>(texts_.size());
     // One line of 167 bytes per record in a catalog this program wrote: room for that many
     // rows saves moving them again and again as they come.
     rows_.reserve(rows_.size() + text.size() / (kLineLength + 2) + 1);
     Row entry = std::move(rows_.back());
     rows_.pop_back();
-    platform::forEachLine(text, [&](std::string_view line, std::size_t offset) {
-        const std::string_view fields = line.substr(0, kLineLength);
-        const FieldPlaces places = fieldPlaces(fields);
+    platform::forEachLine({text.data(), text.size()}, [&](std::string_view line,
+                                                          std::size_t offset) {
+        line = line.substr(0, kLineLength);
         // Only the positions of the fields count: a line blank there carries no record,
-        // whatever stands past them (it would be written back as a blank line).
-        if (std::all_of(places.length.begin(), places.length.end(),
-                        [](std::uint8_t length) { return length == 0; }))
+        // whatever stands past them (it would be written back as a blank line). The other
+        // fields are found when they are read.
+        const std::string_view number = lineField(line, colNum).text;
+        if (number.empty() && blankLine(line))
             return;
         Row& row = rows_.emplace_back();
         row.text = textIndex;
         row.line = offset;
-        std::copy(places.start.begin() + 1, places.start.end(), row.start.begin());
-        std::copy(places.length.begin() + 1, places.length.end(), row.length.begin());
-        row.numLength = places.length[colNum];
-        row.writtenAsItStands = places.writtenAsItStands;
-        fields.copy(row.num.data(), row.numLength, places.start[colNum]);
-        if (added) {
-            RecordView record;
-            record.Num = std::string_view(row.num.data(), row.numLength);
-            for (int c = 1; c < kColumnCount; ++c)
-                record[c] = line.substr(row.start[c - 1], row.length[c - 1]);
-            added(record);
-        }
+        row.lineLength = static_cast<std::uint8_t>(line.size());
+        number.copy(row.num.data(), number.size());
+        row.numLength = static_cast<std::uint8_t>(number.size());
     });
     rows_.push_back(std::move(entry));
     texts_.push_back(std::move(text));
 }
 
 bool RecordStore::appendLine(int r, std::string& out) const {
+    if (r <= 0 || r >= entryRow())
+        return appendCatalogLine(RecordView{}, out);
     const Row& place = rows_[static_cast<std::size_t>(r)];
-    if (r <= 0 || r >= entryRow() || place.stored >= 0 || !place.writtenAsItStands)
+    if (place.stored >= 0 || !inWrittenForm(loadedLine(place)))
         return appendCatalogLine(row(r), out);
     // A loaded line already in its written form, but for the number, which may have
     // changed since: the bytes as they are, the number put in its place.
     const std::size_t at = out.size();
-    out.append(texts_[place.text], place.line, kLineLength);
+    out.append(texts_[place.text].data() + place.line, kLineLength);
     char* number = out.data() + at;
     std::memset(number, ' ', kFieldWidths[colNum] - place.numLength);
     std::memcpy(number + kFieldWidths[colNum] - place.numLength, place.num.data(), place.numLength);
@@ -394,10 +410,92 @@ void RecordStore::remove(int r) {
 
 // --- The actor list rule ----------------------------------------------------------------
 
-const std::string* ActorList::add(std::string_view v) {
-    if (v.empty() || contains(v))
-        return nullptr;
-    return &*items_.emplace(v).first;
+std::uint64_t ActorList::hashOf(std::string_view v) {
+    // Names are short: each eight bytes are multiplied by a constant of their own, all at
+    // once rather than one after the other, and the sum is mixed.
+    static constexpr std::uint64_t kOdd[8] = {
+        0x9E3779B97F4A7C15u, 0xBF58476D1CE4E5B9u, 0x94D049BB133111EBu, 0xD6E8FEB86659FD93u,
+        0xA0761D6478BD642Fu, 0xE7037ED1A0B428DBu, 0x8EBC6AF09C88C6E3u, 0x589965CC75374CC3u};
+    const auto eightAt = [&](std::size_t at) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, v.data() + at, 8);
+        return eight;
+    };
+    std::uint64_t sum = v.size();
+    std::size_t at = 0;
+    for (; at + 8 <= v.size(); at += 8)
+        sum += eightAt(at) * kOdd[(at / 8) % 8];
+    // The last eight bytes again rather than a copy of fewer: a fixed-size read is one load.
+    std::uint64_t rest = 0;
+    if (v.size() >= 8) {
+        rest = eightAt(v.size() - 8);
+    } else {
+        for (const char c : v)
+            rest = rest << 8 | static_cast<unsigned char>(c);
+    }
+    sum += (rest ^ kOdd[0]) * kOdd[7];
+    sum ^= sum >> 32;
+    sum *= kOdd[3];
+    return sum ^ (sum >> 29);
+}
+
+std::size_t ActorList::slotOf(std::string_view v, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.item.empty() || (slot.hash == hash && slot.item == v))
+            return i;
+    }
+}
+
+bool ActorList::contains(std::string_view v) const {
+    return !v.empty() && !slots_.empty() && !slots_[slotOf(v, hashOf(v))].item.empty();
+}
+
+std::string_view ActorList::add(std::string_view v) {
+    if (v.empty())
+        return {};
+    if (2 * (size_ + 1) > slots_.size())
+        grow();
+    const std::uint64_t hash = hashOf(v);
+    Slot& slot = slots_[slotOf(v, hash)];
+    if (!slot.item.empty())
+        return {};
+    slot = {hash, keep(v)};
+    ++size_;
+    return slot.item;
+}
+
+void ActorList::grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.item.empty())
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (!slots_[i].item.empty())
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+std::string_view ActorList::keep(std::string_view v) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    // A long item gets a block of its own, so that the current block's room is not wasted.
+    if (v.size() > kBlock / 4) {
+        blocks_.insert(blocks_.begin(), std::make_unique_for_overwrite<char[]>(v.size()));
+        v.copy(blocks_.front().get(), v.size());
+        return {blocks_.front().get(), v.size()};
+    }
+    if (v.size() > blockLeft_) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        blockLeft_ = kBlock;
+    }
+    char* at = blocks_.back().get() + (kBlock - blockLeft_);
+    v.copy(at, v.size());
+    blockLeft_ -= v.size();
+    return {at, v.size()};
 }
 
 // --- The catalog ------------------------------------------------------------------------
@@ -438,20 +536,22 @@ void Catalog::loadRecords() {
 
     // The whole file at once; when reading fails part-way, the lines read whole before the
     // failure still count, each a complete record, and the failure is reported after.
-    std::string text;
+    platform::Bytes text;
     std::exception_ptr failure;
     try {
         BaseFile.readAll(text);
     } catch (const platform::Exception&) {
         failure = std::current_exception();
-        text.resize(platform::wholeLinesLength(text));
+        text.resize(platform::wholeLinesLength({text.data(), text.size()}));
     }
-    records.appendFileText(std::move(text), [this](const RecordView& record) {
-        ++CurRow;
-        const std::string* added = actors.add(record.Rol);
-        if (added && onActorAdded)
-            onActorAdded(*added);
-    });
+    const int firstNew = records.entryRow();
+    records.appendFileText(std::move(text));
+    CurRow += records.entryRow() - firstNew;
+    for (int r = firstNew; r < records.entryRow(); ++r) {
+        const std::string_view added = actors.add(records.field(r, colRol));
+        if (!added.empty() && onActorAdded)
+            onActorAdded(added);
+    }
     if (failure)
         std::rethrow_exception(failure);
     const auto stamp = BaseFile.stamp();

@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -140,6 +140,8 @@ public:
 
     // Reading a record of row r (0..rowCount()-1); row 0 and the entry row read empty.
     RecordView row(int r) const;
+    // One field of that record.
+    std::string_view field(int r, int column) const;
     // Appends row r's catalog line and CR LF to out; false, with out as it was, when the
     // record cannot be written as it is (appendCatalogLine()).
     bool appendLine(int r, std::string& out) const;
@@ -151,9 +153,9 @@ public:
     // Stores the record in the entry row and grows the tables by a new empty entry row.
     void append(Record record);
     // Appends a record for each line of a catalog file's text (read by the rules of the
-    // file layer) whose field positions are not blank, each field trimmed, and calls
-    // added(record) for each. The store keeps the text.
-    void appendFileText(std::string text, const std::function<void(const RecordView&)>& added = {});
+    // file layer) whose field positions are not blank, each field trimmed. The store keeps
+    // the text.
+    void appendFileText(platform::Bytes text);
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
@@ -164,26 +166,26 @@ public:
     StoreObserver* observer() const { return observer_; }
 
 private:
-    // Where a row's record is: in a loaded text (each field after Num at an offset from
-    // the line's start), or among the records stored since loading.
+    // Where a row's record is: a line of a loaded text, or among the records stored since
+    // loading. A loaded record's fields other than the number are found in its line when
+    // they are read.
     struct Row {
         std::uint32_t text = 0;   // which of texts_
         std::int32_t stored = -1; // the index in stored_, or -1 for a loaded record
         std::size_t line = 0;     // loaded: where the line starts in its text
-        std::array<std::uint8_t, kColumnCount - 1> start{}, length{};
+        std::uint8_t lineLength = 0; // of its first 165 characters
         // A loaded record's number, here rather than in the text so that renumbering it
         // never touches the text (a short line may not reach four characters).
         std::array<char, 4> num{};
         std::uint8_t numLength = 0;
-        // A loaded line whose first 165 characters are its written form (the number
-        // aside): a rewrite copies them instead of writing the fields again.
-        bool writtenAsItStands = false;
     };
+    std::string_view loadedLine(const Row& row) const;
+    std::string_view loadedField(const Row& row, int column) const;
     void store(Row& row, Record record);
     void release(Row& row);
 
     std::vector<Row> rows_;
-    std::vector<std::string> texts_; // the texts records were loaded from
+    std::vector<platform::Bytes> texts_; // the texts records were loaded from
     std::vector<Record> stored_;
     std::vector<std::int32_t> freeStored_; // places in stored_ that no row uses
     std::string header_[2];
@@ -198,20 +200,30 @@ private:
 class ActorList {
 public:
     // True when v was added (the caller then shows it at its sorted place).
-    bool offer(std::string_view v) { return add(v) != nullptr; }
-    // The same, giving the item added, or nothing.
-    const std::string* add(std::string_view v);
-    bool contains(std::string_view v) const { return items_.find(v) != items_.end(); }
-    std::size_t size() const { return items_.size(); }
+    bool offer(std::string_view v) { return !add(v).empty(); }
+    // The same, giving the list's own copy of the item added (valid as long as the list),
+    // or an empty view when v was not added.
+    std::string_view add(std::string_view v);
+    bool contains(std::string_view v) const;
+    std::size_t size() const { return size_; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view v) const noexcept {
-            return std::hash<std::string_view>{}(v);
-        }
+    // Loading offers every record's actor: an open table with the items' bytes in a few
+    // large blocks makes no allocation per item and finds most of them at the first slot.
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::string_view item; // a free slot has no bytes
     };
-    std::unordered_set<std::string, Hash, std::equal_to<>> items_;
+    static std::uint64_t hashOf(std::string_view v);
+    // The slot that holds v, or the free one where it belongs.
+    std::size_t slotOf(std::string_view v, std::uint64_t hash) const;
+    void grow();
+    std::string_view keep(std::string_view v);
+
+    std::vector<Slot> slots_; // a power of two of them, at most half in use
+    std::size_t size_ = 0;
+    std::vector<std::unique_ptr<char[]>> blocks_; // the items' bytes; they never move
+    std::size_t blockLeft_ = 0;
 };
 
 // --- The catalog with its file and the shared state -------------------------------------
@@ -227,7 +239,7 @@ public:
     platform::TextFile BaseFile; // open only inside loading or a rewrite
 
     // Called for each actor that loading added to the actor list, in file order.
-    std::function<void(const std::string&)> onActorAdded;
+    std::function<void(std::string_view)> onActorAdded;
 
     // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
     // actor rule to each record. Blank lines carry no record. On a failure the records

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -60,19 +61,21 @@ bool TextFile::createNew() {
     return created.has_value();
 }
 
-void TextFile::readAll(std::string& text) {
+void TextFile::readAll(Bytes& text) {
     if (!reader_)
         throw EInOutError(kFileNotOpen);
-    // Room for the size the file had when it was opened, so that the text is not moved
-    // while it grows.
+    // Room for the size the file had when it was opened and a little more, asked for in one
+    // call: the system then hands over the whole file in as few as it can. A read that fails
+    // part-way leaves everything read before it.
     std::size_t filled = text.size();
-    text.reserve(filled + static_cast<std::size_t>(os::stamp(*reader_).size) + kChunk);
+    std::size_t room = filled + static_cast<std::size_t>(os::stamp(*reader_).size) + kChunk;
     for (;;) {
-        // In pieces: a failure part-way leaves everything read before it.
-        text.resize(filled + kChunk);
+        if (filled == room)
+            room += std::max(kChunk, room / 2); // the file has grown since
+        text.resize(room);
         std::size_t n = 0;
         try {
-            n = os::read(*reader_, text.data() + filled, kChunk);
+            n = os::read(*reader_, text.data() + filled, room - filled);
         } catch (...) {
             text.resize(filled);
             abandon();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/os.h"
@@ -27,6 +29,19 @@ std::string joinPath(const std::string& folder, const std::string& name);
 bool fileExists(const std::string& path);
 
 using os::FileStamp;
+
+// Leaves the elements a vector grows by uninitialised, so that a file's bytes are read
+// straight into new memory instead of into memory cleared first.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+// The bytes of a file read whole.
+using Bytes = std::vector<char, UninitializedAllocator<char>>;
 
 // A text file bound to one path. Open for reading with reset(), or for writing with
 // rewrite(); close() ends either. Between operations it is closed, so other programs may
@@ -67,7 +82,7 @@ public:
 
     // Reading: appends the whole file to text. When a read fails, text holds what was read
     // before it and the failure propagates.
-    void readAll(std::string& text);
+    void readAll(Bytes& text);
 
     // Writing.
     void write(std::string_view text);

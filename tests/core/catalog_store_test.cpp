@@ -1,7 +1,9 @@
 // The catalog in memory: what loading puts into the store, the actor list rule, the
 // store's own changes, and the width limits that guard the catalog line.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ struct Loaded {
         writeFile(dir.file("base.txt"), bytes);
         for (const auto& p : presets)
             c.actors.offer(p);
-        c.onActorAdded = [this](const std::string& a) { actorsAdded.push_back(a); };
+        c.onActorAdded = [this](std::string_view a) { actorsAdded.emplace_back(a); };
         c.records.setHeader(kNumberHeader, kNameHeader);
         testsupport::loadCatalogFile(c, dir.file("base.txt"));
     }
@@ -119,6 +121,47 @@ TEST(ActorRule, OnlyExactlyEqualBytesAreTheSameActor) {
         EXPECT_EQ(actors.contains(s.offered), *s.offered != '\0');
     }
     EXPECT_EQ(actors.size(), 4u);
+}
+
+TEST(ActorRule, ItemsThatDifferOnlyHereOrThereStayApartAsTheListGrows) {
+    catalog::ActorList actors;
+    // Names alike but for one byte at the start, in the middle or at the end, for a length
+    // on either side of each multiple of eight; names that are prefixes of one another; a
+    // NUL byte inside; one long enough to need room of its own; and thousands more, so
+    // that the list grows many times while earlier items must stay where they were.
+    std::vector<std::string> names;
+    for (const std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 35u, 64u, 65u}) {
+        const std::string base(length, '\xC0');
+        names.push_back(base);
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            std::string other = base;
+            other[at] = '\xC1';
+            names.push_back(other);
+        }
+    }
+    names.push_back(std::string("\xC0\0\xC1", 3));
+    names.push_back(std::string("\xC0\0\xC2", 3));
+    names.push_back(std::string(100000, '\xE0'));
+    for (int n = 0; n < 20000; ++n)
+        names.push_back("\xC0\xEA\xF2\xB8\xF0 " + std::to_string(n));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    std::vector<std::string_view> items;
+    for (const std::string& name : names) {
+        items.push_back(actors.add(name));
+        ASSERT_EQ(items.back(), name);
+        ASSERT_NE(static_cast<const void*>(items.back().data()), name.data()); // its own copy
+    }
+    EXPECT_EQ(actors.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(actors.contains(names[i])) << i;
+        ASSERT_FALSE(actors.offer(names[i])) << i;
+        ASSERT_EQ(items[i], names[i]) << i;
+    }
+    EXPECT_FALSE(actors.contains("\xC0\xEA\xF2\xB8\xF0 20000"));
+    EXPECT_FALSE(actors.contains(std::string(2, '\xC0')));
+    EXPECT_EQ(actors.size(), names.size());
 }
 
 // --- The store's own changes ---------------------------------------------------------------

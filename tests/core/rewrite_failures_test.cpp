@@ -380,16 +380,19 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST(LoadingFailsPartWay, KeepsCompleteRowsAndRefusesToRewrite) {
     SKIP_WITHOUT_HELPERS();
     TempDir dir;
-    const auto records = fullWidthRecords(1000); // read in several pieces
+    const auto records = fullWidthRecords(1000);
     const std::string bytes = catalogBytes(records);
     writeFile(dir.file("base.txt"), bytes);
 
     int previous = -1;
     for (int after = 0; after <= 4; ++after) {
         SCOPED_TRACE("reads that succeed: " + std::to_string(after));
+        // The file comes in several pieces, each ending inside a line, however much the
+        // program asks for at once.
+        auto env = injection("read", after, EIO, "base.txt");
+        env.push_back("FAILINJECT_PIECE=65536");
         const auto result =
-            testsupport::runProgram({testsupport::rewriteToolPath(), "load", dir.path()},
-                                    injection("read", after, EIO, "base.txt"));
+            testsupport::runProgram({testsupport::rewriteToolPath(), "load", dir.path()}, env);
         const auto lines = linesOf(result.out);
         const auto at = [&](int i) { return lines[static_cast<std::size_t>(i)]; };
         ASSERT_GE(lines.size(), 3u) << result.out << result.err;

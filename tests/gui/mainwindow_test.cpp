@@ -264,7 +264,8 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LD_PRELOAD", shim);
         env.insert("FAILINJECT_CALL", "read");
-        env.insert("FAILINJECT_AFTER", "1"); // the first block reads, the second fails
+        env.insert("FAILINJECT_AFTER", "1");     // the first piece reads, the second fails
+        env.insert("FAILINJECT_PIECE", "65536"); // however much the program asks for
         env.insert("FAILINJECT_ERRNO", "5"); // EIO
         env.insert("FAILINJECT_MATCH", "base.txt");
         // Under AddressSanitizer its runtime wants to be the first library loaded.
@@ -283,7 +284,7 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
         return;
     }
 
-    // 1000 records are more than the first block the file layer reads.
+    // 1000 records are more than the first piece the system hands over.
     std::string file;
     for (int n = 1; n <= 1000; ++n)
         file += line(QString::number(n), QStringLiteral("Фильм %1").arg(n),
@@ -294,7 +295,7 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
     QCOMPARE(h.messages.texts[0], QStringLiteral("I/O error 1117."));
     QVERIFY(h.messages.critical[0]);
 
-    // The records of the first block stay, each whole; the rest is not read.
+    // The records of the first piece stay, each whole; the rest is not read.
     const int loaded = h.rowCount() - 2;
     QVERIFY2(loaded > 0 && loaded < 1000, qPrintable(QString::number(loaded)));
     QCOMPARE(loaded, int(64 * 1024 / 167));

@@ -12,6 +12,8 @@
  *   FAILINJECT_BYTES=100000    for write only, instead of FAILINJECT_AFTER: a disk with this
  *                              much room left. Writes are cut short to what still fits, as
  *                              a real disk does; once nothing fits they fail with the errno
+ *   FAILINJECT_PIECE=65536     for read: each matching call hands over at most this many
+ *                              bytes, as a network file system may
  *
  * Without FAILINJECT_CALL every call passes straight through.
  */
@@ -71,8 +73,13 @@ static int shouldFail(int matches) {
 ssize_t read(int fd, void* buf, size_t count) {
     static ssize_t (*real)(int, void*, size_t);
     LOOK_UP(real, "read");
-    if (isChosen("read") && shouldFail(descriptorMatches(fd)))
+    if (!isChosen("read") || !descriptorMatches(fd))
+        return real(fd, buf, count);
+    if (shouldFail(1))
         return -1;
+    const char* piece = getenv("FAILINJECT_PIECE");
+    if (piece != NULL && (long long)count > atoll(piece))
+        count = (size_t)atoll(piece);
     return real(fd, buf, count);
 }
 
