@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
@@ -24,8 +25,14 @@ std::string makeFolder(const std::string& content) {
     return pattern;
 }
 
-double startUp(const std::string& folder) {
-    return bench::millisecondsOf([&] {
+// The time from creating the windows to the painted main window. Then, untimed, lets the
+// window go on for settleMs (the actor list fills after the first paint) before it is
+// closed, and lets what closing leaves behind run, so that none of it falls into the next
+// start-up.
+double startUp(const std::string& folder, int settleMs = 0) {
+    double ms = 0;
+    {
+        const auto start = std::chrono::steady_clock::now();
         TfmCatalog window(folder);
         TfmAbout about(&window);
         TfmExport exportDialog(window.catalog.records, folder, &window);
@@ -35,7 +42,13 @@ double startUp(const std::string& folder) {
         if (!QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); }))
             std::exit(1);
         window.grab(); // paints every control, the filled film list among them
-    });
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count();
+        QTest::qWait(settleMs);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return ms;
 }
 
 // The peak memory of a fresh run of this program that only starts up over the folder and
@@ -58,8 +71,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     controls::Application app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--peak-of-start-up") {
-        startUp(argv[2]);
-        QTest::qWait(50); // the actor list fills after the first paint
+        startUp(argv[2], 50);
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf("%ld\n", usage.ru_maxrss);

@@ -452,11 +452,25 @@ bool ActorList::contains(std::string_view v) const {
     return !v.empty() && !slots_.empty() && !slots_[slotOf(v, hashOf(v))].item.empty();
 }
 
+namespace {
+
+// The table size that holds n items at most three quarters full.
+std::size_t slotsFor(std::size_t n) {
+    return std::bit_ceil(std::max<std::size_t>(64, n + n / 3 + 1));
+}
+
+} // namespace
+
+void ActorList::reserve(std::size_t n) {
+    if (slotsFor(size_ + n) > slots_.size())
+        rehash(slotsFor(size_ + n));
+}
+
 std::string_view ActorList::add(std::string_view v) {
     if (v.empty())
         return {};
-    if (2 * (size_ + 1) > slots_.size())
-        grow();
+    if (slotsFor(size_ + 1) > slots_.size())
+        rehash(2 * slotsFor(size_ + 1));
     const std::uint64_t hash = hashOf(v);
     Slot& slot = slots_[slotOf(v, hash)];
     if (!slot.item.empty())
@@ -466,8 +480,8 @@ std::string_view ActorList::add(std::string_view v) {
     return slot.item;
 }
 
-void ActorList::grow() {
-    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+void ActorList::rehash(std::size_t slots) {
+    std::vector<Slot> old(slots);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
@@ -547,6 +561,7 @@ void Catalog::loadRecords() {
     const int firstNew = records.entryRow();
     records.appendFileText(std::move(text));
     CurRow += records.entryRow() - firstNew;
+    actors.reserve(static_cast<std::size_t>(records.entryRow() - firstNew));
     for (int r = firstNew; r < records.entryRow(); ++r) {
         const std::string_view added = actors.add(records.field(r, colRol));
         if (!added.empty() && onActorAdded)

@@ -206,6 +206,8 @@ public:
     std::string_view add(std::string_view v);
     bool contains(std::string_view v) const;
     std::size_t size() const { return size_; }
+    // Makes room for n more items, so that offering them moves nothing.
+    void reserve(std::size_t n);
 
 private:
     // Loading offers every record's actor: an open table with the items' bytes in a few
@@ -217,10 +219,10 @@ private:
     static std::uint64_t hashOf(std::string_view v);
     // The slot that holds v, or the free one where it belongs.
     std::size_t slotOf(std::string_view v, std::uint64_t hash) const;
-    void grow();
+    void rehash(std::size_t slots);
     std::string_view keep(std::string_view v);
 
-    std::vector<Slot> slots_; // a power of two of them, at most half in use
+    std::vector<Slot> slots_; // a power of two of them, at most three quarters in use
     std::size_t size_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_; // the items' bytes; they never move
     std::size_t blockLeft_ = 0;

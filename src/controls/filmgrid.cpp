@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,27 +16,40 @@ namespace controls {
 
 namespace {
 
-// Draws the number column like the header row: both were fixed cells of the classic grid.
-// The text stands where that grid wrote it, 2 pixels in from the cell's left edge and cut
-// only at its right edge: inside a header section's own margins a four-digit number would
-// have no room for its last digit.
-class FixedColumnDelegate : public QStyledItemDelegate {
+// Draws the grid's cells without the style's general item painting, which lays out a
+// cell's text three times (for its size, for eliding and for drawing): with a full list
+// that made the first sight of the window wait on painting more than on loading.
+class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        if (index.column() != 0 || !option.widget) {
+        if (!option.widget) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
+        painter->save();
+        if (index.column() == 0)
+            paintNumber(painter, option, index);
+        else
+            paintName(painter, option, index);
+        painter->restore();
+    }
+
+private:
+    // The number column looks like the header row: both were fixed cells of the classic
+    // grid. The text stands where that grid wrote it, 2 pixels in from the cell's left edge
+    // and cut only at its right edge: inside a header section's own margins a four-digit
+    // number would have no room for its last digit.
+    static void paintNumber(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) {
         QStyleOptionHeader header;
         header.initFrom(option.widget);
         header.rect = option.rect;
         header.state = (option.state & QStyle::State_Enabled) | QStyle::State_Raised;
         header.orientation = Qt::Vertical;
         header.position = QStyleOptionHeader::Middle;
-        painter->save();
         option.widget->style()->drawControl(QStyle::CE_HeaderSection, &header, painter,
                                             option.widget);
         painter->setClipRect(option.rect);
@@ -44,7 +58,40 @@ public:
         painter->drawText(option.rect.adjusted(FilmGrid::kTextIndent, 0, 0, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
-        painter->restore();
+    }
+
+    // A name as an item view draws a text-only item: the item's panel in the selection's
+    // colours, the text at the view's text margin and cut at the cell's edge, and the
+    // focus frame around the current cell.
+    void paintName(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget->style();
+        painter->setClipRect(item.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
+        const bool enabled = item.state & QStyle::State_Enabled;
+        QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+        if (enabled && !(item.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const bool selected = item.state & QStyle::State_Selected;
+        painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText
+                                                           : QPalette::Text));
+        painter->setFont(item.font);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->drawText(item.rect.adjusted(margin, 0, -margin, 0),
+                          int(item.displayAlignment) | Qt::TextSingleLine | Qt::TextDontClip,
+                          item.text);
+        if (item.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(item);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = item.palette.color(
+                enabled ? QPalette::Normal : QPalette::Disabled,
+                selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
     }
 };
 
@@ -54,7 +101,7 @@ const int kWheelNotch = 120;
 } // namespace
 
 FilmGrid::FilmGrid(QWidget* parent) : QTableView(parent) {
-    setItemDelegate(new FixedColumnDelegate(this));
+    setItemDelegate(new CellDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -108,6 +155,13 @@ void FilmGrid::setModel(QAbstractItemModel* newModel) {
     modelConnections_.clear();
     QTableView::setModel(newModel);
     if (newModel) {
+        // The header row shows no selection, but a header that shares the grid's selection
+        // asks before each paint whether a column is wholly selected, which for the fixed
+        // column means asking every row. One with a selection of its own, always empty,
+        // answers at once.
+        delete headerSelection_;
+        headerSelection_ = new QItemSelectionModel(newModel, this);
+        horizontalHeader()->setSelectionModel(headerSelection_);
         // Connected after the view's own handlers, so these run once the view and its
         // selection have caught up with the change. The row number is kept, not the
         // record: a deleted record's row then shows the record that followed it.

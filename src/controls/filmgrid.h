@@ -14,6 +14,7 @@
 #include <QTableView>
 
 class QHelpEvent;
+class QItemSelectionModel;
 
 namespace controls {
 
@@ -54,6 +55,7 @@ private:
     bool showWholeText(QHelpEvent* event);
 
     QList<QMetaObject::Connection> modelConnections_;
+    QItemSelectionModel* headerSelection_ = nullptr;
     int row_ = 1;
     bool clickPending_ = false;
     int wheelAngle_ = 0;
