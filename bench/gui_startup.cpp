@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -81,14 +82,26 @@ int main(int argc, char** argv) {
     const std::string full = makeFolder(bench::catalogText(catalog::kMaxRecords));
     startUp(empty); // warm up fonts and styles
 
-    std::vector<double> emptyTimes, fullTimes;
-    for (int i = 0; i < 7; ++i) {
-        emptyTimes.push_back(startUp(empty));
-        fullTimes.push_back(startUp(full));
+    // Each start-up in memory the allocator kept from the ones before, and each in memory
+    // it has just given back to the system (as a new process gets it, which pays the kernel
+    // for every page it touches). Which of the two a run gets must not be left to the
+    // allocator's mood, so it keeps what is freed unless told to give it back.
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    for (const bool fresh : {false, true}) {
+        std::vector<double> emptyTimes, fullTimes;
+        for (int i = 0; i < 15; ++i) {
+            for (auto [folder, times] : {std::pair{&empty, &emptyTimes}, {&full, &fullTimes}}) {
+                if (fresh)
+                    ::malloc_trim(0);
+                times->push_back(startUp(*folder));
+            }
+        }
+        std::printf("Start-up to a loaded, painted main window, %s (median of 15)\n",
+                    fresh ? "memory given back before each" : "memory reused");
+        bench::printRow("9999 records", bench::median(fullTimes), bench::median(emptyTimes),
+                        "empty catalog", 1.3);
     }
-    std::printf("Start-up to a loaded, painted main window (median of 7)\n");
-    bench::printRow("9999 records", bench::median(fullTimes), bench::median(emptyTimes),
-                    "empty catalog", 1.3);
     const long peakFull = peakKilobytesOfStartUp(full);
     const long peakEmpty = peakKilobytesOfStartUp(empty);
     std::printf("peak memory after start-up: %.1f MB with 9999 records, %.1f MB empty: %+.1f MB "

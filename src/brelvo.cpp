@@ -333,18 +333,17 @@ void TfmCatalog::FormActivate() {
     // The actors new to the list go into the combo box in one sorted batch, also those read
     // before a failure, and only once the window has shown the catalog: sorting thousands of
     // names need not hold up its first sight. The actor rule itself has them at once.
-    std::vector<std::string_view> newActors;
-    catalog.onActorAdded = [&newActors](std::string_view actor) { newActors.push_back(actor); };
-    const auto showNewActors = qScopeGuard([&] {
-        catalog.onActorAdded = nullptr;
-        if (newActors.empty())
+    const std::size_t known = catalog.actors.size();
+    const auto showNewActors = qScopeGuard([this, known] {
+        const std::size_t loaded = catalog.actors.size();
+        if (loaded == known)
             return;
-        QTimer::singleShot(0, this, [this, actors = std::move(newActors)] {
+        QTimer::singleShot(0, this, [this, known, loaded] {
             QStringList names;
-            names.reserve(qsizetype(actors.size()));
-            for (const std::string_view actor : actors)
-                names.append(fromCp1251(actor));
-            edRol->insertSorted(names);
+            names.reserve(qsizetype(loaded - known));
+            for (std::size_t i = known; i < loaded; ++i)
+                names.append(fromCp1251(catalog.actors.item(i)));
+            edRol->insertSorted(std::move(names));
         });
     });
     catalog.loadRecords();

@@ -442,14 +442,16 @@ std::uint64_t ActorList::hashOf(std::string_view v) {
 std::size_t ActorList::slotOf(std::string_view v, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.item.empty() || (slot.hash == hash && slot.item == v))
+        if (slots_[i] == 0)
+            return i;
+        const Item& item = items_[slots_[i] - 1];
+        if (item.hash == hash && item.bytes == v)
             return i;
     }
 }
 
 bool ActorList::contains(std::string_view v) const {
-    return !v.empty() && !slots_.empty() && !slots_[slotOf(v, hashOf(v))].item.empty();
+    return !v.empty() && !slots_.empty() && slots_[slotOf(v, hashOf(v))] != 0;
 }
 
 namespace {
@@ -462,35 +464,33 @@ std::size_t slotsFor(std::size_t n) {
 } // namespace
 
 void ActorList::reserve(std::size_t n) {
-    if (slotsFor(size_ + n) > slots_.size())
-        rehash(slotsFor(size_ + n));
+    items_.reserve(size() + n);
+    if (slotsFor(size() + n) > slots_.size())
+        rehash(slotsFor(size() + n));
 }
 
 std::string_view ActorList::add(std::string_view v) {
     if (v.empty())
         return {};
-    if (slotsFor(size_ + 1) > slots_.size())
-        rehash(2 * slotsFor(size_ + 1));
+    if (slotsFor(size() + 1) > slots_.size())
+        rehash(2 * slotsFor(size() + 1));
     const std::uint64_t hash = hashOf(v);
-    Slot& slot = slots_[slotOf(v, hash)];
-    if (!slot.item.empty())
+    std::uint32_t& slot = slots_[slotOf(v, hash)];
+    if (slot != 0)
         return {};
-    slot = {hash, keep(v)};
-    ++size_;
-    return slot.item;
+    items_.push_back({hash, keep(v)});
+    slot = static_cast<std::uint32_t>(items_.size());
+    return items_.back().bytes;
 }
 
 void ActorList::rehash(std::size_t slots) {
-    std::vector<Slot> old(slots);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.item.empty())
-            continue;
-        std::size_t i = slot.hash & mask;
-        while (!slots_[i].item.empty())
+    slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+        std::size_t i = items_[k].hash & mask;
+        while (slots_[i] != 0)
             i = (i + 1) & mask;
-        slots_[i] = slot;
+        slots_[i] = static_cast<std::uint32_t>(k + 1);
     }
 }
 
@@ -562,11 +562,8 @@ void Catalog::loadRecords() {
     records.appendFileText(std::move(text));
     CurRow += records.entryRow() - firstNew;
     actors.reserve(static_cast<std::size_t>(records.entryRow() - firstNew));
-    for (int r = firstNew; r < records.entryRow(); ++r) {
-        const std::string_view added = actors.add(records.field(r, colRol));
-        if (!added.empty() && onActorAdded)
-            onActorAdded(added);
-    }
+    for (int r = firstNew; r < records.entryRow(); ++r)
+        actors.offer(records.field(r, colRol));
     if (failure)
         std::rethrow_exception(failure);
     const auto stamp = BaseFile.stamp();

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -205,16 +204,20 @@ public:
     // or an empty view when v was not added.
     std::string_view add(std::string_view v);
     bool contains(std::string_view v) const;
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return items_.size(); }
+    // The items in the order they were added (0 <= i < size()).
+    std::string_view item(std::size_t i) const { return items_[i].bytes; }
     // Makes room for n more items, so that offering them moves nothing.
     void reserve(std::size_t n);
 
 private:
-    // Loading offers every record's actor: an open table with the items' bytes in a few
-    // large blocks makes no allocation per item and finds most of them at the first slot.
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::string_view item; // a free slot has no bytes
+    // Loading offers every record's actor: an open table of small slots (which stays in
+    // the processor's cache for a large catalog) over the items in the order they came,
+    // with the items' bytes in a few large blocks, makes no allocation per item and finds
+    // most of them at the first slot.
+    struct Item {
+        std::uint64_t hash;
+        std::string_view bytes;
     };
     static std::uint64_t hashOf(std::string_view v);
     // The slot that holds v, or the free one where it belongs.
@@ -222,8 +225,10 @@ private:
     void rehash(std::size_t slots);
     std::string_view keep(std::string_view v);
 
-    std::vector<Slot> slots_; // a power of two of them, at most three quarters in use
-    std::size_t size_ = 0;
+    std::vector<Item> items_;
+    // 1 + the index of an item in items_, or 0 for a free slot; a power of two of them, at
+    // most three quarters in use.
+    std::vector<std::uint32_t> slots_;
     std::vector<std::unique_ptr<char[]>> blocks_; // the items' bytes; they never move
     std::size_t blockLeft_ = 0;
 };
@@ -240,8 +245,6 @@ public:
     std::string BasePath;
     platform::TextFile BaseFile; // open only inside loading or a rewrite
 
-    // Called for each actor that loading added to the actor list, in file order.
-    std::function<void(std::string_view)> onActorAdded;
 
     // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
     // actor rule to each record. Blank lines carry no record. On a failure the records

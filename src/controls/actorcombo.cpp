@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QWheelEvent>
 #include <algorithm>
 #include <iterator>
@@ -47,6 +48,10 @@ private:
 
 ActorCombo::ActorCombo(QWidget* parent) : QComboBox(parent), collator_(QLocale::system()) {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    // The items are plain texts: a list of strings holds them in a fraction of the memory
+    // that the combo box's default item objects take, which for a catalog of thousands of
+    // actors is most of what the window uses.
+    setModel(new QStringListModel(this));
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     if (!completer())
@@ -157,7 +162,7 @@ void ActorCombo::insertSorted(const QString& actor) {
     keepingEditText([&] { insertItem(low, actor); });
 }
 
-void ActorCombo::insertSorted(const QStringList& actors) {
+void ActorCombo::insertSorted(QStringList actors) {
     if (actors.isEmpty())
         return;
     // The items are sorted already: sort the new ones and merge the two runs, then
@@ -166,17 +171,14 @@ void ActorCombo::insertSorted(const QStringList& actors) {
     const auto before = [this](const QString& a, const QString& b) {
         return collator_.compare(a, b) < 0;
     };
-    QStringList added = actors;
-    std::stable_sort(added.begin(), added.end(), before);
-    QStringList items;
-    items.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        items << itemText(i);
+    std::stable_sort(actors.begin(), actors.end(), before);
+    const QStringList items = static_cast<const QStringListModel*>(model())->stringList();
     QStringList sorted;
-    sorted.reserve(items.size() + added.size());
+    sorted.reserve(items.size() + actors.size());
     // Equal items keep the order in which they came: the old ones first.
-    std::merge(items.cbegin(), items.cend(), added.cbegin(), added.cend(),
+    std::merge(items.cbegin(), items.cend(), actors.cbegin(), actors.cend(),
                std::back_inserter(sorted), before);
+    actors = QStringList(); // the texts live on in sorted; only the list goes
 
     keepingEditText([&] {
         clear();

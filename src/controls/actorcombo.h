@@ -21,7 +21,7 @@ public:
     // keeping the edit text as it was.
     void insertSorted(const QString& actor);
     // The same for many items at once (loading a large catalog).
-    void insertSorted(const QStringList& actors);
+    void insertSorted(QStringList actors);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -64,11 +64,11 @@ bool TextFile::createNew() {
 void TextFile::readAll(Bytes& text) {
     if (!reader_)
         throw EInOutError(kFileNotOpen);
-    // Room for the size the file had when it was opened and a little more, asked for in one
-    // call: the system then hands over the whole file in as few as it can. A read that fails
-    // part-way leaves everything read before it.
+    // Room for the size the file had when it was opened, and a little more for the read
+    // that finds its end, asked for in one call: the system then hands over the whole file
+    // in as few as it can. A read that fails part-way leaves everything read before it.
     std::size_t filled = text.size();
-    std::size_t room = filled + static_cast<std::size_t>(os::stamp(*reader_).size) + kChunk;
+    std::size_t room = filled + static_cast<std::size_t>(os::stamp(*reader_).size) + 4096;
     for (;;) {
         if (filled == room)
             room += std::max(kChunk, room / 2); // the file has grown since

@@ -38,9 +38,10 @@ struct Loaded {
         writeFile(dir.file("base.txt"), bytes);
         for (const auto& p : presets)
             c.actors.offer(p);
-        c.onActorAdded = [this](std::string_view a) { actorsAdded.emplace_back(a); };
         c.records.setHeader(kNumberHeader, kNameHeader);
         testsupport::loadCatalogFile(c, dir.file("base.txt"));
+        for (std::size_t i = presets.size(); i < c.actors.size(); ++i)
+            actorsAdded.emplace_back(c.actors.item(i));
     }
 };
 
@@ -158,6 +159,7 @@ TEST(ActorRule, ItemsThatDifferOnlyHereOrThereStayApartAsTheListGrows) {
         ASSERT_TRUE(actors.contains(names[i])) << i;
         ASSERT_FALSE(actors.offer(names[i])) << i;
         ASSERT_EQ(items[i], names[i]) << i;
+        ASSERT_EQ(actors.item(i), names[i]) << i; // in the order they came
     }
     EXPECT_FALSE(actors.contains("\xC0\xEA\xF2\xB8\xF0 20000"));
     EXPECT_FALSE(actors.contains(std::string(2, '\xC0')));
