@@ -175,7 +175,7 @@ bool blankLine(std::string_view line) {
 
 // True when the line's first 165 characters are what writing its fields gives, apart from
 // the number.
-bool inWrittenForm(std::string_view line) {
+bool lineInWrittenForm(std::string_view line) {
     if (line.size() < static_cast<std::size_t>(kLineLength))
         return false;
     for (int c = colNum + 1; c < kColumnCount; ++c) {
@@ -359,11 +359,17 @@ void RecordStore::appendFileText(platform::Bytes text) {
     texts_.push_back(std::move(text));
 }
 
+bool RecordStore::inWrittenForm(const Row& row) const {
+    if (row.form == Row::Form::Unknown)
+        row.form = lineInWrittenForm(loadedLine(row)) ? Row::Form::Written : Row::Form::Other;
+    return row.form == Row::Form::Written;
+}
+
 bool RecordStore::appendLine(int r, std::string& out) const {
     if (r <= 0 || r >= entryRow())
         return appendCatalogLine(RecordView{}, out);
     const Row& place = rows_[static_cast<std::size_t>(r)];
-    if (place.stored >= 0 || !inWrittenForm(loadedLine(place)))
+    if (place.stored >= 0 || !inWrittenForm(place))
         return appendCatalogLine(row(r), out);
     // A loaded line already in its written form, but for the number, which may have
     // changed since: the bytes as they are, the number put in its place.

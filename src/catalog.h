@@ -177,8 +177,13 @@ private:
         // never touches the text (a short line may not reach four characters).
         std::array<char, 4> num{};
         std::uint8_t numLength = 0;
+        // Whether the loaded line is in its written form (the number aside), found out by
+        // the first rewrite: the line never changes, and every later one copies it or not.
+        enum class Form : std::uint8_t { Unknown, Written, Other };
+        mutable Form form = Form::Unknown;
     };
     std::string_view loadedLine(const Row& row) const;
+    bool inWrittenForm(const Row& row) const;
     std::string_view loadedField(const Row& row, int column) const;
     void store(Row& row, Record record);
     void release(Row& row);
