@@ -339,8 +339,7 @@ void RecordStore::appendFileText(platform::Bytes text) {
     rows_.reserve(rows_.size() + text.size() / (kLineLength + 2) + 1);
     Row entry = std::move(rows_.back());
     rows_.pop_back();
-    platform::forEachLine({text.data(), text.size()}, [&](std::string_view line,
-                                                          std::size_t offset) {
+    const auto addLine = [&](std::string_view line, std::size_t offset) {
         line = line.substr(0, kLineLength);
         // Only the positions of the fields count: a line blank there carries no record,
         // whatever stands past them (it would be written back as a blank line). The other
@@ -354,7 +353,8 @@ void RecordStore::appendFileText(platform::Bytes text) {
         row.lineLength = static_cast<std::uint8_t>(line.size());
         number.copy(row.num.data(), number.size());
         row.numLength = static_cast<std::uint8_t>(number.size());
-    });
+    };
+    platform::forEachLine({text.data(), text.size()}, addLine);
     rows_.push_back(std::move(entry));
     texts_.push_back(std::move(text));
 }

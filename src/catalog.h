@@ -126,9 +126,10 @@ public:
 // from the records: one space followed by Num, and by Name.
 //
 // A catalog file is taken whole: the store keeps its bytes, and each loaded record is the
-// places of its fields in them. Records stored since (Add, Change) are kept beside them.
-// So loading a large catalog makes no string per field, and nothing is converted until a
-// view or an edit asks for it.
+// place of its line in them and its number; its other fields are trimmed out of the line
+// when they are read. Records stored since (Add, Change) are kept beside them. So loading
+// a large catalog makes no string per field and looks at little more than each line's end
+// and number, and nothing is converted until a view or an edit asks for it.
 class RecordStore {
 public:
     RecordStore();
@@ -169,9 +170,9 @@ private:
     // loading. A loaded record's fields other than the number are found in its line when
     // they are read.
     struct Row {
-        std::uint32_t text = 0;   // which of texts_
-        std::int32_t stored = -1; // the index in stored_, or -1 for a loaded record
-        std::size_t line = 0;     // loaded: where the line starts in its text
+        std::uint32_t text = 0;      // which of texts_
+        std::int32_t stored = -1;    // the index in stored_, or -1 for a loaded record
+        std::size_t line = 0;        // loaded: where the line starts in its text
         std::uint8_t lineLength = 0; // of its first 165 characters
         // A loaded record's number, here rather than in the text so that renumbering it
         // never touches the text (a short line may not reach four characters).
@@ -249,7 +250,6 @@ public:
     int EditMode = 0;
     std::string BasePath;
     platform::TextFile BaseFile; // open only inside loading or a rewrite
-
 
     // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
     // actor rule to each record. Blank lines carry no record. On a failure the records

@@ -16,6 +16,11 @@ namespace controls {
 
 namespace {
 
+// The room an item view leaves between a cell's edges and its text.
+int textMargin(const QWidget* view) {
+    return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
+
 // Draws the grid's cells without the style's general item painting, which lays out a
 // cell's text three times (for its size, for eliding and for drawing): with a full list
 // that made the first sight of the window wait on painting more than on loading.
@@ -76,10 +81,10 @@ private:
         if (enabled && !(item.state & QStyle::State_Active))
             group = QPalette::Inactive;
         const bool selected = item.state & QStyle::State_Selected;
-        painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText
-                                                           : QPalette::Text));
+        painter->setPen(
+            item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(item.font);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int margin = textMargin(widget);
         painter->drawText(item.rect.adjusted(margin, 0, -margin, 0),
                           int(item.displayAlignment) | Qt::TextSingleLine | Qt::TextDontClip,
                           item.text);
@@ -87,9 +92,9 @@ private:
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(item);
             focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            focus.backgroundColor = item.palette.color(
-                enabled ? QPalette::Normal : QPalette::Disabled,
-                selected ? QPalette::Highlight : QPalette::Window);
+            focus.backgroundColor =
+                item.palette.color(enabled ? QPalette::Normal : QPalette::Disabled,
+                                   selected ? QPalette::Highlight : QPalette::Window);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
         }
     }
@@ -313,9 +318,8 @@ bool FilmGrid::showWholeText(QHelpEvent* event) {
     const QModelIndex index = indexAt(event->pos());
     const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
     const QRect cell = visualRect(index);
-    // The room an item view leaves for a cell's text: a margin on either side.
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > cell.width() - 2 * margin)
+    if (!text.isEmpty() &&
+        fontMetrics().horizontalAdvance(text) > cell.width() - 2 * textMargin(this))
         QToolTip::showText(event->globalPos(), text, viewport(), cell);
     else
         QToolTip::hideText();

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -140,6 +141,44 @@ private slots:
         guitest::mouse(QTest::MouseDClick, grid_->viewport(), cell(2, 1));
         QVERIFY(!grid_->viewport()->findChild<QLineEdit*>());
         QCOMPARE(model_.index(1, 1).data().toString(), QStringLiteral(" Фильм 2"));
+    }
+
+    // The grid paints its names itself, for speed; they must look exactly as the style
+    // paints an item: the current row focused and not, a name cut at the cell's edge, a
+    // disabled grid.
+    void namesLookAsTheStylePaintsThem() {
+        model_.add(QString(40, QChar(0x0416))); // far wider than its column
+        grid_->setCurrentRow(31);
+        grid_->scrollToBottom();
+        const auto names = [&] {
+            const QImage shown = grid_->viewport()->grab().toImage();
+            const QRect column(grid_->columnViewportPosition(1), 0, grid_->columnWidth(1),
+                               grid_->viewport()->height());
+            return shown.copy(column);
+        };
+        const auto styleNames = [&] {
+            auto* styled = new QStyledItemDelegate(grid_);
+            grid_->setItemDelegateForColumn(1, styled);
+            const QImage image = names();
+            grid_->setItemDelegateForColumn(1, nullptr);
+            delete styled;
+            return image;
+        };
+        for (const char* state : {"focused", "unfocused", "disabled"}) {
+            if (QByteArray(state) == "unfocused") {
+                after_->setFocus();
+                QTRY_VERIFY(after_->hasFocus());
+            }
+            if (QByteArray(state) == "disabled")
+                grid_->setEnabled(false);
+            const QImage own = names();
+            QVERIFY2(own == styleNames(), state);
+            bool drawn = false; // not a blank column that any painting would match
+            for (int y = 0; y < own.height() && !drawn; ++y)
+                for (int x = 0; x < own.width() && !drawn; ++x)
+                    drawn = own.pixel(x, y) != own.pixel(0, 0);
+            QVERIFY2(drawn, state);
+        }
     }
 
     void pressOnANameMakesItCurrentAndTheReleaseClicks() {

@@ -266,7 +266,7 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
         env.insert("FAILINJECT_CALL", "read");
         env.insert("FAILINJECT_AFTER", "1");     // the first piece reads, the second fails
         env.insert("FAILINJECT_PIECE", "65536"); // however much the program asks for
-        env.insert("FAILINJECT_ERRNO", "5"); // EIO
+        env.insert("FAILINJECT_ERRNO", "5");     // EIO
         env.insert("FAILINJECT_MATCH", "base.txt");
         // Under AddressSanitizer its runtime wants to be the first library loaded.
         const QString asan = env.value("ASAN_OPTIONS");
