@@ -166,8 +166,9 @@ void ActorCombo::insertSorted(QStringList actors) {
     if (actors.isEmpty())
         return;
     // The items are sorted already: sort the new ones and merge the two runs, then
-    // rebuild the list once. Inserting items one by one would move the list's tail for
-    // every item. Comparing strings directly costs less here than building sort keys.
+    // replace the list once, by the merged one itself rather than a copy of it. Inserting
+    // items one by one would move the list's tail for every item. Comparing strings
+    // directly costs less here than building sort keys.
     const auto before = [this](const QString& a, const QString& b) {
         return collator_.compare(a, b) < 0;
     };
@@ -180,10 +181,7 @@ void ActorCombo::insertSorted(QStringList actors) {
                std::back_inserter(sorted), before);
     actors = QStringList(); // the texts live on in sorted; only the list goes
 
-    keepingEditText([&] {
-        clear();
-        insertItems(0, sorted);
-    });
+    keepingEditText([&] { static_cast<QStringListModel*>(model())->setStringList(sorted); });
 }
 
 } // namespace controls

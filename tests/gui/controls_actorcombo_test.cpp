@@ -241,8 +241,9 @@ private slots:
         for (int i = 0; i < 10000; ++i)
             actors << QStringLiteral("Актёр %1").arg((i * 7919) % 10000, 5, 10, QLatin1Char('0'));
         QSignalSpy inserted(combo_->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(combo_->model(), &QAbstractItemModel::modelReset);
         combo_->insertSorted(actors);
-        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.count() + reset.count(), 1);
         QCOMPARE(combo_->count(), kActors.size() + actors.size());
         QCollator collator(QLocale::system());
         collator.setCaseSensitivity(Qt::CaseInsensitive);
