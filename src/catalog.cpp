@@ -332,7 +332,7 @@ void RecordStore::append(Record record) {
         observer_->endInsertRow();
 }
 
-void RecordStore::appendFileText(platform::Bytes text) {
+void RecordStore::appendFileText(platform::Bytes text, ActorList& actors) {
     const auto textIndex = static_cast<std::uint32_t>(texts_.size());
     // One line of 167 bytes per record in a catalog this program wrote: room for that many
     // rows saves moving them again and again as they come.
@@ -353,6 +353,7 @@ void RecordStore::appendFileText(platform::Bytes text) {
         row.lineLength = static_cast<std::uint8_t>(line.size());
         number.copy(row.num.data(), number.size());
         row.numLength = static_cast<std::uint8_t>(number.size());
+        actors.offer(lineField(line, colRol).text);
     };
     platform::forEachLine({text.data(), text.size()}, addLine);
     rows_.push_back(std::move(entry));
@@ -565,11 +566,10 @@ void Catalog::loadRecords() {
         text.resize(platform::wholeLinesLength({text.data(), text.size()}));
     }
     const int firstNew = records.entryRow();
-    records.appendFileText(std::move(text));
+    // Room for a new actor on every line, counting lines of the length this program writes.
+    actors.reserve(text.size() / (kLineLength + 2) + 1);
+    records.appendFileText(std::move(text), actors);
     CurRow += records.entryRow() - firstNew;
-    actors.reserve(static_cast<std::size_t>(records.entryRow() - firstNew));
-    for (int r = firstNew; r < records.entryRow(); ++r)
-        actors.offer(records.field(r, colRol));
     if (failure)
         std::rethrow_exception(failure);
     const auto stamp = BaseFile.stamp();

@@ -31,6 +31,7 @@ inline constexpr int kMaxRecords = 9999;
 inline constexpr char kCatalogFileName[] = "base.txt";
 
 struct RecordView;
+class ActorList;
 
 struct Record {
     std::string Num, Name, Kol, Rol, Date, Text, Out, DatOut;
@@ -153,9 +154,10 @@ public:
     // Stores the record in the entry row and grows the tables by a new empty entry row.
     void append(Record record);
     // Appends a record for each line of a catalog file's text (read by the rules of the
-    // file layer) whose field positions are not blank, each field trimmed. The store keeps
+    // file layer) whose field positions are not blank, each field trimmed, and offers each
+    // record's actor to actors as it goes (the line is then still at hand). The store keeps
     // the text.
-    void appendFileText(platform::Bytes text);
+    void appendFileText(platform::Bytes text, ActorList& actors);
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
