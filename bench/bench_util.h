@@ -1,13 +1,18 @@
 #pragma once
 // Small helpers shared by the benchmark programs: a clock, medians, a catalog of
-// full-width Cyrillic records, and the raw write that the rewrite is measured against.
+// full-width Cyrillic records, the raw write that the rewrite is measured against, the
+// allocator's handling of freed memory, and the peak memory of a run of its own.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +78,41 @@ inline void printRow(const char* what, double ms, double baselineMs, const char*
     const double ratio = baselineMs > 0 ? ms / baselineMs : 0.0;
     std::printf("%-34s %9.2f ms   %-34s %9.2f ms   ratio %5.2f   (aim %.1fx: %s)\n", what, ms,
                 baseline, baselineMs, ratio, aim, ratio <= aim ? "met" : "missed");
+}
+
+// A figure taken in memory the process has used before, or in memory just given back to
+// the system (as a new process gets it, paying the kernel for every page it touches), must
+// not be left to the allocator's mood: after this it keeps what is freed until
+// giveFreedMemoryBack().
+inline void keepFreedMemory() {
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+}
+
+inline void giveFreedMemoryBack() {
+    ::malloc_trim(0);
+}
+
+// The child's side of peakKilobytesOfRun(): prints the peak memory of this process so far.
+inline void printOwnPeakKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+}
+
+// The peak memory, in kilobytes, of a fresh run of this program with these arguments,
+// which must make it do the work and then call printOwnPeakKilobytes(): a run of its own,
+// so that nothing else of this one counts.
+inline long peakKilobytesOfRun(const std::string& arguments) {
+    const std::string command =
+        std::filesystem::read_symlink("/proc/self/exe").string() + " " + arguments;
+    FILE* child = ::popen(command.c_str(), "r");
+    long peak = -1;
+    if (!child || std::fscanf(child, "%ld", &peak) != 1 || ::pclose(child) != 0) {
+        std::fprintf(stderr, "no peak from %s\n", command.c_str());
+        std::exit(1);
+    }
+    return peak;
 }
 
 } // namespace bench

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/mman.h>
@@ -25,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_util.h"
 #include "catalog.h"
 
 namespace {
@@ -35,10 +35,7 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 [[noreturn]] void die(const std::string& what) {
     std::perror(what.c_str());
@@ -166,14 +163,9 @@ std::string writeCatalogOf(const std::string& folder, int records) {
 // catalog: each a fresh run of this program of its own (see main), so that nothing else of
 // this run counts.
 long peakKilobytesOfLoading(const std::string& path, int records) {
-    const auto peakOfChild = [&](const std::string& file, int count) {
-        const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() +
-                                    " --peak-of-loading '" + file + "' " + std::to_string(count);
-        FILE* child = ::popen(command.c_str(), "r");
-        long peak = -1;
-        if (!child || std::fscanf(child, "%ld", &peak) != 1 || ::pclose(child) != 0)
-            die("peak of " + command);
-        return peak;
+    const auto peakOfChild = [](const std::string& file, int count) {
+        return bench::peakKilobytesOfRun("--peak-of-loading '" + file + "' " +
+                                         std::to_string(count));
     };
     const std::string empty = path + ".empty";
     ::close(::open(empty.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
@@ -237,9 +229,7 @@ void report(const char* what, double product, const char* baselineName, double b
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peak-of-loading") {
         loadOnce(argv[2], std::atoi(argv[3]));
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("%ld\n", usage.ru_maxrss);
+        bench::printOwnPeakKilobytes();
         return 0;
     }
     // A folder of our own inside the one asked for, removed with everything in it at the end.
@@ -263,14 +253,11 @@ int main(int argc, char** argv) {
     std::vector<long> faults;
     std::string sink;
     // Loading once into memory the process has never touched, as the program does at
-    // start, and once into memory the allocator kept from the run before. The first pays
-    // the kernel for every new page; which of the two a run gets must not be left to the
-    // allocator's mood, so it keeps what is freed unless told to give it back.
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // start, and once into memory the allocator kept from the run before.
+    bench::keepFreedMemory();
     const auto timedLoad = [&](bool freshMemory, long* pageFaults) {
         if (freshMemory)
-            ::malloc_trim(0);
+            bench::giveFreedMemoryBack();
         auto loaded = std::make_unique<catalog::Catalog>();
         loaded->BasePath = writer.BasePath;
         loaded->CurRow = 1;

@@ -6,9 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include "About.h"
 #include "Export.h"
@@ -52,30 +50,14 @@ double startUp(const std::string& folder, int settleMs = 0) {
     return ms;
 }
 
-// The peak memory of a fresh run of this program that only starts up over the folder and
-// lets the actor list fill (see main), in kilobytes.
-long peakKilobytesOfStartUp(const std::string& folder) {
-    const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() +
-                                " --peak-of-start-up '" + folder + "'";
-    FILE* child = ::popen(command.c_str(), "r");
-    long peak = -1;
-    if (!child || std::fscanf(child, "%ld", &peak) != 1 || ::pclose(child) != 0) {
-        std::fprintf(stderr, "no peak from %s\n", command.c_str());
-        std::exit(1);
-    }
-    return peak;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     controls::Application app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--peak-of-start-up") {
-        startUp(argv[2], 50);
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("%ld\n", usage.ru_maxrss);
+        startUp(argv[2], 50); // the actor list fills after the first paint
+        bench::printOwnPeakKilobytes();
         return 0;
     }
     const std::string empty = makeFolder("");
@@ -83,17 +65,14 @@ int main(int argc, char** argv) {
     startUp(empty); // warm up fonts and styles
 
     // Each start-up in memory the allocator kept from the ones before, and each in memory
-    // it has just given back to the system (as a new process gets it, which pays the kernel
-    // for every page it touches). Which of the two a run gets must not be left to the
-    // allocator's mood, so it keeps what is freed unless told to give it back.
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // it has just given back to the system.
+    bench::keepFreedMemory();
     for (const bool fresh : {false, true}) {
         std::vector<double> emptyTimes, fullTimes;
         for (int i = 0; i < 15; ++i) {
             for (auto [folder, times] : {std::pair{&empty, &emptyTimes}, {&full, &fullTimes}}) {
                 if (fresh)
-                    ::malloc_trim(0);
+                    bench::giveFreedMemoryBack();
                 times->push_back(startUp(*folder));
             }
         }
@@ -102,8 +81,8 @@ int main(int argc, char** argv) {
         bench::printRow("9999 records", bench::median(fullTimes), bench::median(emptyTimes),
                         "empty catalog", 1.3);
     }
-    const long peakFull = peakKilobytesOfStartUp(full);
-    const long peakEmpty = peakKilobytesOfStartUp(empty);
+    const long peakFull = bench::peakKilobytesOfRun("--peak-of-start-up '" + full + "'");
+    const long peakEmpty = bench::peakKilobytesOfRun("--peak-of-start-up '" + empty + "'");
     std::printf("peak memory after start-up: %.1f MB with 9999 records, %.1f MB empty: %+.1f MB "
                 "(aim +3 MB: %s)\n",
                 peakFull / 1024.0, peakEmpty / 1024.0, (peakFull - peakEmpty) / 1024.0,
