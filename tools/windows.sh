@@ -8,6 +8,8 @@
 #   tools/windows.sh qt        build (or reuse) the static Qt, print its folder
 #   tools/windows.sh gtest     build (or reuse) googletest for mingw, print its folder
 set -euo pipefail
+# A failure inside a command substitution stops the script too, not only the substitution.
+shopt -s inherit_errexit
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/brelvo
 toolchain=$repo/cmake/mingw-w64.cmake
@@ -44,12 +46,19 @@ qt_options=(
     # Debian's source tarball leaves out wintab.h.
     -no-feature-tabletevent
 )
-# A change of options builds a Qt of its own beside the old one.
-qt_key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -1)" \
-         | sha256sum | cut -c1-12)
-qt_prefix=$cache/qt-$qt_version-win64-static-$qt_key
-
 . "$repo/tools/debian.sh"
+
+# The folder of the static Qt, keyed by its version, its options and the compiler that
+# builds it. A change of any of them builds a Qt of its own beside the old one. Set only
+# after the compiler is installed: keyed by a missing compiler, the cache would never be
+# found again once the compiler is there.
+qt_prefix=
+set_qt_prefix() {
+    local compiler key
+    compiler=$(x86_64-w64-mingw32-g++-posix --version | head -1)
+    key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "$compiler" | sha256sum | cut -c1-12)
+    qt_prefix=$cache/qt-$qt_version-win64-static-$key
+}
 
 # Debian's source packages need a deb-src line beside the deb one.
 ensure_deb_src() {
@@ -61,28 +70,30 @@ Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
-        sudo_if_needed apt-get update -q
+        sudo_if_needed apt-get update -q >&2
     fi
 }
 
-qt_source() {
-    local dir=$cache/src/qt6-base-$qt_version
-    if [ ! -f "$dir/.unpacked" ]; then
+# Unpacks Debian's Qt source once into the cache; sets qt_src to its folder.
+qt_src=
+unpack_qt_source() {
+    qt_src=$cache/src/qt6-base-$qt_version
+    if [ ! -f "$qt_src/.unpacked" ]; then
         ensure_deb_src
         mkdir -p "$cache/src"
-        rm -rf "$dir"
-        (cd "$cache/src" && apt-get source -q --download-only "qt6-base=$qt_version+dfsg-10" >/dev/null \
-            && dpkg-source -q -x "qt6-base_$qt_version+dfsg-10.dsc" "$dir" >/dev/null)
-        touch "$dir/.unpacked"
+        rm -rf "$qt_src"
+        (cd "$cache/src" && apt-get source -q --download-only "qt6-base=$qt_version+dfsg-10" >&2 \
+            && dpkg-source -q -x "qt6-base_$qt_version+dfsg-10.dsc" "$qt_src" >&2)
+        touch "$qt_src/.unpacked"
     fi
-    echo "$dir"
 }
 
+# Builds the static Qt once; marked complete only after its install succeeded.
 build_qt() {
-    if [ -f "$qt_prefix/.complete" ]; then echo "$qt_prefix"; return; fi
-    local src build
-    src=$(qt_source)
-    build=$cache/qt-build-$qt_key
+    set_qt_prefix
+    if [ -f "$qt_prefix/.complete" ]; then return; fi
+    unpack_qt_source
+    local src=$qt_src build=$qt_prefix.build
     rm -rf "$build" "$qt_prefix"
     mkdir -p "$build"
     echo "-- building the static Qt for Windows into $qt_prefix (once)" >&2
@@ -97,15 +108,17 @@ build_qt() {
     )
     rm -rf "$build"
     touch "$qt_prefix/.complete"
-    echo "$qt_prefix"
 }
 
 # Debian's googletest package ships the sources; built with mingw into the cache.
+# Sets gtest_prefix to its folder.
+gtest_prefix=
 build_gtest() {
     local version prefix build
     version=$(dpkg-query -W -f='${Version}' googletest)
     prefix=$cache/googletest-$version-win64
-    if [ -f "$prefix/.complete" ]; then echo "$prefix"; return; fi
+    gtest_prefix=$prefix
+    if [ -f "$prefix/.complete" ]; then return; fi
     build=$cache/googletest-build
     rm -rf "$build" "$prefix"
     cmake -S /usr/src/googletest -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -113,10 +126,9 @@ build_gtest() {
           >"$cache/googletest.log" 2>&1 || { tail -40 "$cache/googletest.log" >&2; exit 1; }
     cmake --build "$build" --parallel "$jobs" >>"$cache/googletest.log" 2>&1 \
         || { tail -40 "$cache/googletest.log" >&2; exit 1; }
-    cmake --install "$build" >>"$cache/googletest.log" 2>&1
+    cmake --install "$build" >>"$cache/googletest.log" 2>&1 || { tail -40 "$cache/googletest.log" >&2; exit 1; }
     rm -rf "$build"
     touch "$prefix/.complete"
-    echo "$prefix"
 }
 
 install_windows_packages() {
@@ -129,11 +141,10 @@ build_dir=$repo/build-win
 
 # Configures and builds the named targets, or everything.
 build_windows() {
-    local qt gtest
-    qt=$(build_qt)
-    gtest=$(build_gtest)
+    build_qt
+    build_gtest
     cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-          -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr >/dev/null
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt_prefix;$gtest_prefix" -DQT_HOST_PATH=/usr >/dev/null
     cmake --build "$build_dir" --parallel "$jobs" ${1:+--target "$@"}
 }
 
@@ -148,7 +159,7 @@ case "${1:-}" in
         build_windows
         cd "$build_dir" && ctest --output-on-failure -j"$jobs"
         ;;
-    qt) build_qt ;;
-    gtest) build_gtest ;;
+    qt) install_windows_packages; build_qt; echo "$qt_prefix" ;;
+    gtest) install_windows_packages; build_gtest; echo "$gtest_prefix" ;;
     *) echo "usage: $0 program|test|qt|gtest" >&2; exit 2 ;;
 esac
