@@ -6,6 +6,7 @@
 #   ./build.sh test    build and run all tests through CTest; also installs what the
 #                      tests need and enables their locales in /etc/locale.gen
 #   ./build.sh windows cross-build Brelvo1_0.exe for Windows (tools/windows.sh)
+#   ./build.sh deps-test  only install what the tests need (CI's sanitizer build)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -33,6 +34,11 @@ build() {
     cmake --build build -j"$(nproc)" ${1:+--target "$@"}
 }
 
+install_test_needs() {
+    install_packages "${build_packages[@]}" "${test_packages[@]}"
+    generate_locales "${test_locales[@]}"
+}
+
 case "${1:-}" in
     run)
         install_packages "${build_packages[@]}"
@@ -40,10 +46,12 @@ case "${1:-}" in
         exec build/src/Brelvo1_0
         ;;
     test)
-        install_packages "${build_packages[@]}" "${test_packages[@]}"
-        generate_locales "${test_locales[@]}"
+        install_test_needs
         build ON
         cd build && ctest --output-on-failure -j"$(nproc)"
+        ;;
+    deps-test)
+        install_test_needs
         ;;
     deps-fuzz)
         # clang with its fuzzer runtime, for the fuzz targets that CI runs.
