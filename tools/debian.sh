@@ -29,3 +29,44 @@ generate_locales() {
     done
     if [ "$need_gen" = 1 ]; then sudo_if_needed locale-gen; fi
 }
+
+# This machine's Debian package sources for bookworm (deb822 or one-line) as one-line
+# entries of the given type (deb or deb-src), for a root made from the same mirror or
+# for the source packages; other vendors' repositories are left out.
+debian_sources() {
+    local type=$1 suite=bookworm
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk -v suite="$suite" -v type="$type" '
+            function flush(   n, i, s) {
+                if (types ~ /(^| )deb( |$)/ && enabled != "no") {
+                    n = split(suites, s, " ")
+                    for (i = 1; i <= n; i++)
+                        if (s[i] ~ ("^" suite "(-updates|-security)?$")) print type " " uri " " s[i] " " comps
+                }
+                types = uri = suites = comps = enabled = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^#/ { next }
+            {
+                key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
+                if (key == "types") types = $0
+                else if (key == "uris") { split($0, u, " "); uri = u[1] }
+                else if (key == "suites") suites = $0
+                else if (key == "components") comps = $0
+                else if (key == "enabled") enabled = tolower($0)
+            }
+            END { flush() }' "$f"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        awk -v suite="$suite" -v type="$type" '
+            /^deb[ \t]/ {
+                sub(/\[[^]]*\]/, "")
+                if ($3 ~ ("^" suite "(-updates|-security)?$")) {
+                    line = type " " $2 " " $3; for (i = 4; i <= NF; i++) line = line " " $i; print line
+                }
+            }' "$f"
+    done
+}

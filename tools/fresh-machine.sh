@@ -24,45 +24,6 @@ suite=bookworm
 # Seconds since the script started, for the figures each step prints.
 elapsed() { echo "$((SECONDS - $1)) s"; }
 
-# The host's Debian package sources (deb822 or one-line) as one-line entries for the root,
-# so that it is made from the same mirror; other vendors' repositories are left out.
-host_mirrors() {
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk -v suite="$suite" '
-            function flush(   n, i, s) {
-                if (types ~ /(^| )deb( |$)/ && enabled != "no") {
-                    n = split(suites, s, " ")
-                    for (i = 1; i <= n; i++)
-                        if (s[i] ~ ("^" suite "(-updates|-security)?$")) print "deb " uri " " s[i] " " comps
-                }
-                types = uri = suites = comps = enabled = ""
-            }
-            /^[ \t]*$/ { flush(); next }
-            /^#/ { next }
-            {
-                key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
-                if (key == "types") types = $0
-                else if (key == "uris") { split($0, u, " "); uri = u[1] }
-                else if (key == "suites") suites = $0
-                else if (key == "components") comps = $0
-                else if (key == "enabled") enabled = tolower($0)
-            }
-            END { flush() }' "$f"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        awk -v suite="$suite" '
-            /^deb[ \t]/ {
-                sub(/\[[^]]*\]/, ""); 
-                if ($3 ~ ("^" suite "(-updates|-security)?$")) {
-                    line = "deb " $2 " " $3; for (i = 4; i <= NF; i++) line = line " " $i; print line
-                }
-            }' "$f"
-    done
-}
-
 # Inside the root: the four steps, each timed. Any failure stops them with its status.
 steps() {
     cd /root/brelvo
@@ -171,7 +132,7 @@ run() { "$@" & child=$!; wait "$child"; child=; }
 
 total=$SECONDS
 echo "== fresh machine: a Debian 12 root with mmdebstrap"
-mapfile -t mirrors < <(host_mirrors)
+mapfile -t mirrors < <(debian_sources deb)
 if [ ${#mirrors[@]} -eq 0 ]; then
     echo "no Debian $suite package source found in /etc/apt" >&2
     exit 1

@@ -60,16 +60,13 @@ set_qt_prefix() {
     qt_prefix=$cache/qt-$qt_version-win64-static-$key
 }
 
-# Debian's source packages need a deb-src line beside the deb one.
+# Debian's source packages need a deb-src line beside the deb one: the same mirror's.
 ensure_deb_src() {
     if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        sudo_if_needed tee /etc/apt/sources.list.d/brelvo-deb-src.sources >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+        local lines
+        lines=$(debian_sources deb-src)
+        [ -n "$lines" ] || lines="deb-src http://deb.debian.org/debian bookworm main"
+        echo "$lines" | sudo_if_needed tee /etc/apt/sources.list.d/brelvo-deb-src.list >/dev/null
         sudo_if_needed apt-get update -q >&2
     fi
 }
