@@ -388,6 +388,7 @@ void TfmCatalog::selectRecord(int row) {
 
 void TfmCatalog::FormActivate() {
     catalog.BasePath = platform::joinPath(folder_, catalog::kCatalogFileName);
+    catalog.BackupPath = platform::joinPath(folder_, catalog::kBackupFileName);
     edDate->setText(platform::todayDateText());
     edName->setFocus();
     catalog.records.setHeader(toCp1251(QStringLiteral("   №")),
