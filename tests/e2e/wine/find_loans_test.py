@@ -33,7 +33,9 @@ SEEDED = [
 
 
 def copy_of(film, suffix):
-    """The record Add makes of the fields showing film, its name extended."""
+    """The record Add makes of the fields showing film, its name extended. Its date of the
+    last change is the film's too: a selection shows it, and only a click in the name
+    field would put today's there."""
     return Film(film.name + suffix, kol=film.kol, rol=film.rol, note=film.note, out=film.out,
                 date_given=film.date_given)
 
@@ -60,8 +62,7 @@ def scenario(desktop, executable):
     desktop.type(" 2")
     desktop.key("Return")
     first = copy_of(SEEDED[0], " 2")
-    program.wait_file(CATALOG_FILE, {catalog_bytes(seeded + [first], day)
-                                     for day in desktop.today_texts()},
+    program.wait_file(CATALOG_FILE, {catalog_bytes(seeded + [(first, SEED_DATE)], SEED_DATE)},
                       "base.txt after adding a copy of the film F3 found")
     check_equal(read_bytes(program.path(BACKUP_FILE)), at_start,
                 "base.bak after the first addition")
@@ -82,8 +83,9 @@ def scenario(desktop, executable):
     desktop.type(" 3")
     desktop.key("Return")
     second = copy_of(SEEDED[2], " 3")
-    program.wait_file(CATALOG_FILE, {catalog_bytes(seeded + [first, second], day)
-                                     for day in desktop.today_texts()},
+    program.wait_file(CATALOG_FILE,
+                      {catalog_bytes(seeded + [(first, SEED_DATE), (second, SEED_DATE)],
+                                     SEED_DATE)},
                       "base.txt after adding a copy of the film chosen in the lent list")
     check_equal(read_bytes(program.path(BACKUP_FILE)), at_start,
                 "base.bak after the second addition")
