@@ -31,6 +31,7 @@ struct WriteHandle {
     HANDLE file = INVALID_HANDLE_VALUE; // the temporary file
     HANDLE held = INVALID_HANDLE_VALUE; // the existing target, held while it is replaced
     std::string backup;                 // where the replaced file is to be kept, if anywhere
+    std::wstring backupTemp;            // the backup made, under its temporary name
 };
 
 namespace {
@@ -204,15 +205,16 @@ bool copyHeldFile(HANDLE from, const std::wstring& temp) noexcept {
     return ok;
 }
 
-// Puts the file being replaced at h.backup, by the rules of keepReplacedFileAs(). Called
-// while the old file is still in place and held, once the new one is complete.
-void makeBackup(const WriteHandle& h) {
+// The first half of keepReplacedFileAs(): while the old file is still in place and held,
+// once the new one is complete, makes the backup under a temporary name (h.backupTemp).
+// Windows renames no name of a file that is open without delete sharing, which the held
+// file is not: the temporary name takes the backup's only once it has been let go.
+void makeBackup(WriteHandle& h) {
     if (h.backup.empty() || h.held == INVALID_HANDLE_VALUE)
         return;
-    const std::wstring backup = widen(h.backup);
     // A backup the user made read-only is one they mean to keep; a folder is no backup. A
     // link is looked at, not followed, and replaced like a file.
-    const DWORD there = ::GetFileAttributesW(backup.c_str());
+    const DWORD there = ::GetFileAttributesW(widen(h.backup).c_str());
     if (there != INVALID_FILE_ATTRIBUTES &&
         (there & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return;
@@ -221,11 +223,12 @@ void makeBackup(const WriteHandle& h) {
     // Only the holder of the catalog makes its backup: what an earlier one left half-made,
     // cut short by a crash, goes.
     removeAbandonedTemporaries(folder, base);
-    std::wstring temp;
     for (int attempt = 0;; ++attempt) {
-        temp = widen(joinPath(folder, temporaryNameFor(base)));
-        if (::CreateHardLinkW(temp.c_str(), h.target.c_str(), nullptr))
-            break;
+        const std::wstring temp = widen(joinPath(folder, temporaryNameFor(base)));
+        if (::CreateHardLinkW(temp.c_str(), h.target.c_str(), nullptr)) {
+            h.backupTemp = temp;
+            return;
+        }
         const DWORD err = ::GetLastError();
         if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) && attempt < 100)
             continue;
@@ -233,21 +236,34 @@ void makeBackup(const WriteHandle& h) {
         // instead, complete before it takes the name.
         const bool noLinksHere = err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED ||
                                  err == ERROR_NOT_SAME_DEVICE || err == ERROR_TOO_MANY_LINKS;
-        if (!noLinksHere || !copyHeldFile(h.held, temp))
-            return;
-        break;
+        if (noLinksHere && copyHeldFile(h.held, temp))
+            h.backupTemp = temp;
+        return;
     }
-    if (!::MoveFileExW(temp.c_str(), backup.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ::DeleteFileW(temp.c_str());
 }
 
-void keepBackup(const WriteHandle& h) noexcept {
+void keepBackup(WriteHandle& h) noexcept {
     try {
         makeBackup(h);
     } catch (...) {
         // A name that could not be made: no backup, and the save goes on.
+        h.backupTemp.clear();
     }
+}
+
+// The second half, once the old file is no longer held: the backup takes its name, or,
+// when that fails, goes.
+void putBackupInPlace(WriteHandle& h) noexcept {
+    if (h.backupTemp.empty())
+        return;
+    try {
+        if (!::MoveFileExW(h.backupTemp.c_str(), widen(h.backup).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            ::DeleteFileW(h.backupTemp.c_str());
+    } catch (...) {
+        ::DeleteFileW(h.backupTemp.c_str());
+    }
+    h.backupTemp.clear();
 }
 
 } // namespace
@@ -425,6 +441,7 @@ FileStamp commitReplace(WriteHandlePtr h) {
     // The old file is let go only now, for the replace: Windows replaces no file that is
     // open, not even by the program replacing it.
     closeQuietly(h->held);
+    putBackupInPlace(*h);
     // Atomic on NTFS: at every moment the catalog is the old file or the new one, whole.
     if (!::MoveFileExW(h->temp.c_str(), h->target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
