@@ -30,7 +30,7 @@ std::string sixFilms() {
         {"3", "Гараж", "1", "Лия Ахеджакова", "01.01.26", "Рязанов, ЁЛКИ ", "Борис", " 5. 1.26"},
         {"4", "Берёзка", "x", "Андрей Миронов", "01.01.26", "", "маша", "давно"},
         {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
-        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "", "", ""},
+        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где?? ", "", ""},
     };
     std::string text;
     for (const QStringList& f : films)
@@ -292,6 +292,18 @@ void FindLoansTest::noMatchSaysSoAndKeepsTheDialog() {
     pressF3(w);
     QTRY_COMPARE(h.messages.texts.size(), 2);
     QCOMPARE(h.messages.texts[1], QStringLiteral("Ничего не найдено: «Бондарчук»."));
+
+    // Letters the catalog's code page lacks are in no record, not even in film 6's "??",
+    // which is what they would be stored as.
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                               [&](TfmFind& find) {
+                                   find.edFind->setText(QStringLiteral("日本"));
+                                   pressKey(find.edFind, Qt::Key_Return);
+                                   QTRY_COMPARE(h.messages.texts.size(), 3);
+                                   QCOMPARE(h.messages.texts[2],
+                                            QStringLiteral("Ничего не найдено: «日本»."));
+                               }));
+    QCOMPARE(w.catalog.EditMode, 0);
 }
 
 void FindLoansTest::findDialogCancelsAndOffersTheLastText() {
