@@ -20,6 +20,9 @@
 
 #include "About.h"
 #include "Export.h"
+#include "Find.h"
+#include "Loans.h"
+#include "catalogsearch.h"
 #include "controls/actorcombo.h"
 #include "controls/application.h"
 #include "controls/dialogs.h"
@@ -146,6 +149,8 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
 }
 
 TfmCatalog::~TfmCatalog() {
+    delete fmFind;
+    delete fmLoans;
     // The views and their models read the catalog, a member, which is gone before the
     // window's base class deletes its children: take them down while it is still here.
     catalog.records.setObserver(nullptr);
@@ -259,10 +264,31 @@ void TfmCatalog::createMenu() {
     Help = mmMenu->addMenu(QStringLiteral("&Помощь"));
     Help->setStyle(pictureStyle);
     About = Help->addAction(QIcon(QStringLiteral(":/about.png")), QStringLiteral("&О программе"));
+    createEditMenu(pictureStyle);
 
     connect(asdsa1, &QAction::triggered, this, controls::guarded([this] { asdsa1Click(); }));
     connect(Exit, &QAction::triggered, this, controls::guarded([this] { ExitClick(); }));
     connect(About, &QAction::triggered, this, controls::guarded([this] { AboutClick(); }));
+}
+
+void TfmCatalog::createEditMenu(QStyle* pictureStyle) {
+    // Between "Файл" and "Помощь"; its letter is "Р", as "П" is taken by "Помощь".
+    EditMenu = new QMenu(QStringLiteral("П&равка"), mmMenu);
+    EditMenu->setStyle(pictureStyle);
+    mmMenu->insertMenu(Help->menuAction(), EditMenu);
+    FindItem =
+        EditMenu->addAction(QIcon(QStringLiteral(":/find.png")), QStringLiteral("&Найти..."));
+    FindItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    FindNextItem = EditMenu->addAction(QIcon(QStringLiteral(":/findnext.png")),
+                                       QStringLiteral("Найти &далее"));
+    FindNextItem->setShortcut(QKeySequence(Qt::Key_F3));
+    EditMenu->addSeparator();
+    LentItem = EditMenu->addAction(QIcon(QStringLiteral(":/lent.png")),
+                                   QStringLiteral("&Отданные диски..."));
+    connect(FindItem, &QAction::triggered, this, controls::guarded([this] { FindItemClick(); }));
+    connect(FindNextItem, &QAction::triggered, this,
+            controls::guarded([this] { FindNextItemClick(); }));
+    connect(LentItem, &QAction::triggered, this, controls::guarded([this] { LentItemClick(); }));
 }
 
 void TfmCatalog::setUpKeyboard() {
@@ -310,10 +336,59 @@ void TfmCatalog::asdsa1Click() {
         fmExport->exec();
 }
 
+// --- Finding and the lent disks --------------------------------------------------------
+
+void TfmCatalog::FindItemClick() {
+    if (!fmFind) {
+        fmFind = new TfmFind(this);
+        fmFind->findText = [this](const QString& text) { return findFromCurrentRow(text); };
+    }
+    fmFind->edFind->setText(lastSearch_);
+    fmFind->exec();
+}
+
+void TfmCatalog::FindNextItemClick() {
+    if (lastSearch_.isEmpty()) {
+        FindItemClick();
+        return;
+    }
+    findFromCurrentRow(lastSearch_);
+}
+
+void TfmCatalog::LentItemClick() {
+    if (!fmLoans)
+        fmLoans = new TfmLoans(catalog.records, this);
+    fmLoans->refresh();
+    if (fmLoans->exec() == QDialog::Accepted && fmLoans->chosenRow() > 0)
+        selectRecord(fmLoans->chosenRow());
+}
+
+bool TfmCatalog::findFromCurrentRow(const QString& text) {
+    lastSearch_ = text;
+    bool encodable = true;
+    const std::string bytes = toCp1251(text, &encodable);
+    // A character the code page lacks is in no record.
+    const int row =
+        encodable ? catalog::TextSearch(bytes).findAfter(catalog.records, sgTabl->currentRow())
+                  : 0;
+    if (row == 0) {
+        controls::showMessage(QStringLiteral("Ничего не найдено: «%1».").arg(text));
+        return false;
+    }
+    selectRecord(row);
+    return true;
+}
+
+void TfmCatalog::selectRecord(int row) {
+    sgTabl->setCurrentRow(row);
+    sgTablClick();
+}
+
 // --- Loading ---------------------------------------------------------------------------
 
 void TfmCatalog::FormActivate() {
     catalog.BasePath = platform::joinPath(folder_, catalog::kCatalogFileName);
+    catalog.BackupPath = platform::joinPath(folder_, catalog::kBackupFileName);
     edDate->setText(platform::todayDateText());
     edName->setFocus();
     catalog.records.setHeader(toCp1251(QStringLiteral("   №")),

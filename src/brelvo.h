@@ -15,9 +15,12 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QStyle;
 class QTableView;
 class TfmAbout;
 class TfmExport;
+class TfmFind;
+class TfmLoans;
 
 namespace controls {
 class ActorCombo;
@@ -40,6 +43,9 @@ public:
     // The secondary windows, created after this one and shown from the menu.
     TfmAbout* fmAbout = nullptr;
     TfmExport* fmExport = nullptr;
+    // The search dialog and the lent-disks window, made at their first use.
+    TfmFind* fmFind = nullptr;
+    TfmLoans* fmLoans = nullptr;
 
     QFrame* Panel1 = nullptr;
     QLineEdit* edName = nullptr;
@@ -66,9 +72,13 @@ public:
     QMenuBar* mmMenu = nullptr;
     QMenu* FileMenu = nullptr;
     QMenu* Help = nullptr;
+    QMenu* EditMenu = nullptr;
     QAction* asdsa1 = nullptr;
     QAction* Exit = nullptr;
     QAction* About = nullptr;
+    QAction* FindItem = nullptr;
+    QAction* FindNextItem = nullptr;
+    QAction* LentItem = nullptr;
 
     // Event handlers.
     void FormActivate();
@@ -87,6 +97,9 @@ public:
     void edDatOutKeyPress(QChar& key);
     void btChangeClick();
     void btDelClick();
+    void FindItemClick();
+    void FindNextItemClick();
+    void LentItemClick();
 
     // The actors offered at start, sorted.
     static const QStringList& presetActors();
@@ -113,11 +126,19 @@ private:
     // After Add and Delete, which reset the fields: Change is off until the next selection.
     void fieldsLeaveTheRecord();
     void offerActor(const QString& actor);
+    void createEditMenu(QStyle* pictureStyle);
+    // Looks for the text from the record after the current row on; a record found becomes
+    // the current row, shown as a click on it shows it. Not found, says so.
+    bool findFromCurrentRow(const QString& text);
+    // Makes row current, scrolled into view, and shows its record in the entry fields.
+    void selectRecord(int row);
 
     std::string folder_;
     bool activated_ = false;
     // The note as the last selection put it into the memo.
     QString shownNote_;
+    // The text of the last search, for "Найти далее"; empty before the first one.
+    QString lastSearch_;
     CatalogModel* filmList_ = nullptr;
     CatalogModel* recordTable_ = nullptr;
     CatalogModel::Observers views_;

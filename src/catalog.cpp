@@ -604,9 +604,21 @@ void Catalog::rewrite(int n) {
     }
     BaseFile.assign(BasePath);
     BaseFile.rewrite(known_);
+    keepTheCatalogAsRead();
     BaseFile.write(text);
     BaseFile.close();
     known_ = BaseFile.stamp();
+    rewritten_ = true;
+}
+
+void Catalog::keepTheCatalogAsRead() {
+    // Until a rewrite of this run has succeeded, the file being replaced is the one this
+    // run read (the rewrite replaces no other version): it becomes the backup, so that
+    // whatever the user does today, the catalog they started with can be had back. An
+    // empty catalog, or one that was missing, has nothing worth keeping.
+    if (BackupPath.empty() || rewritten_ || !known_ || known_->size == 0)
+        return;
+    BaseFile.keepReplacedFileAs(BackupPath);
 }
 
 } // namespace catalog

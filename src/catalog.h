@@ -29,6 +29,9 @@ inline constexpr int kLineLength = 165;
 inline constexpr int kMaxRecords = 9999;
 
 inline constexpr char kCatalogFileName[] = "base.txt";
+// The catalog as it was when the program read it, kept beside it by the first rewrite of
+// each run (Catalog::BackupPath).
+inline constexpr char kBackupFileName[] = "base.bak";
 
 struct RecordView;
 class ActorList;
@@ -252,6 +255,9 @@ public:
     int EditMode = 0;
     std::string BasePath;
     platform::TextFile BaseFile; // open only inside loading or a rewrite
+    // Where the first successful rewrite of a run keeps the catalog file as this run read
+    // it (the program's "base.bak" beside the catalog); no backup when empty.
+    std::string BackupPath;
 
     // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
     // actor rule to each record. Blank lines carry no record. On a failure the records
@@ -277,10 +283,14 @@ public:
     void rewrite(int n);
 
 private:
+    void keepTheCatalogAsRead();
+
     enum class Loaded { Whole, NotOpened, Partly };
     Loaded loaded_ = Loaded::Whole;
     // The version of the file last read or written; a rewrite replaces only that one.
     std::optional<platform::FileStamp> known_;
+    // Whether a rewrite of this run has succeeded: only the first keeps the old file.
+    bool rewritten_ = false;
 };
 
 // The messages of a refused rewrite (UTF-8): after a loading that failed part-way, after

@@ -130,6 +130,48 @@ def about_picture():
     return img
 
 
+def magnifier(img, cx, cy):
+    """A magnifying glass with its lens centred at (cx, cy) and its handle down to the right."""
+    disc(img, cx, cy, 11, NAVY)
+    disc(img, cx, cy, 8.5, AQUA)
+    disc(img, cx - 3, cy - 3, 2.5, WHITE)
+    for i in range(11):
+        x = int(cx + 7 + i)
+        y = int(cy + 7 + i)
+        rect(img, x - 1, y - 1, x + 3, y + 3, MAROON)
+
+
+def find_picture():
+    """A magnifying glass."""
+    img = canvas(40)
+    magnifier(img, 15, 15)
+    return img
+
+
+def find_next_picture():
+    """The magnifying glass with a green arrow pointing on, to the next find."""
+    img = canvas(40)
+    magnifier(img, 13, 13)
+    rect(img, 22, 29, 31, 34, GREEN)
+    for i in range(7):
+        rect(img, 31 + i, 25 + i, 32 + i, 38 - i, GREEN)
+    return img
+
+
+def lent_picture():
+    """A disk going away to the right, after a red arrow: the disks given to someone."""
+    img = canvas(40)
+    disc(img, 15, 20, 14, NAVY)
+    disc(img, 15, 20, 12.5, SILVER)
+    disc(img, 15, 20, 11, AQUA)
+    disc(img, 15, 20, 4, YELLOW)
+    disc(img, 15, 20, 1.6, BLACK)
+    rect(img, 24, 17, 32, 23, RED)
+    for i in range(7):
+        rect(img, 32 + i, 13 + i, 33 + i, 27 - i, RED)
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_palette_png(os.path.join(OUT, "icon32.png"), icon(32))
@@ -137,6 +179,9 @@ def main():
     write_palette_png(os.path.join(OUT, "export.png"), export_picture())
     write_palette_png(os.path.join(OUT, "exit.png"), exit_picture())
     write_palette_png(os.path.join(OUT, "about.png"), about_picture())
+    write_palette_png(os.path.join(OUT, "find.png"), find_picture())
+    write_palette_png(os.path.join(OUT, "findnext.png"), find_next_picture())
+    write_palette_png(os.path.join(OUT, "lent.png"), lent_picture())
 
 
 if __name__ == "__main__":

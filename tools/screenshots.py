@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Takes the README's pictures of the three windows from the real program.
+"""Takes the README's pictures of the program's windows from the real program.
 
     /usr/bin/python3 tools/screenshots.py build/src/Brelvo1_0 [docs-folder]
 
 The program runs on a private X server with the same desktop the end-to-end tests use
 (tests/e2e/e2e_support.py), over a catalog of 1,200 Russian films, so that the film list
 shows four-digit numbers. Film 1193 is selected, so that every entry field shows
-something; then the export dialog and the About window are opened from the menu. Each
-picture is the window with the frame the window manager drew. Debian's own Python is
+something; then the export dialog and the About window are opened from the menu, the
+search dialog with Ctrl+F and the lent-disks window from the menu "Правка" (a film in
+nine is lent out). Each picture is the window with the frame the window manager drew. Debian's own Python is
 needed, for pyatspi.
 """
 
@@ -23,6 +24,9 @@ from e2e_support import (  # noqa: E402
     catalog_bytes, wait_for)
 
 ABOUT_TITLE = "О программе"
+FIND_TITLE = "Поиск"
+LENT_TITLE = "Отданные диски"
+FRIENDS = ["Серёже", "Маше", "Ане", "Косте", "Лене", "Диме"]
 TITLES = [
     ("Белое солнце пустыни", "Анатолий Кузнецов"), ("Ирония судьбы", "Андрей Мягков"),
     ("Кавказская пленница", "Юрий Никулин"), ("Служебный роман", "Андрей Мягков"),
@@ -37,8 +41,11 @@ FILMS = []
 for n in range(1200):
     title, actor = TITLES[n % len(TITLES)]
     disk = n // len(TITLES) + 1
+    lent = n % 9 == 4
     FILMS.append(Film(f"{title}, диск {disk}" if disk > 1 else title, kol=str(1 + n % 2),
-                      rol=actor, note="Реставрированное издание " if n % 3 == 0 else ""))
+                      rol=actor, note="Реставрированное издание " if n % 3 == 0 else "",
+                      out=FRIENDS[n // 9 % len(FRIENDS)] if lent else "",
+                      date_given=f"{n % 28 + 1:02}.{n % 12 + 1:02}.26" if lent else "  .  .  "))
 SELECTED = 1193
 FILMS[SELECTED - 1] = Film("Ирония судьбы, подарочное", kol="2", rol="Андрей Мягков",
                            note="Две серии, подарочная коробка ", out="Серёже",
@@ -89,6 +96,21 @@ def main():
                 desktop.key("Tab", "Return")
             program.wait_window_gone(title)
             program.wait_window(MAIN_TITLE)
+        # The search dialog with a word of an actor typed, then the lent disks.
+        desktop.key("ctrl+f")
+        program.wait_window(FIND_TITLE)
+        desktop.type("мягков")
+        shoot("find-dialog.png")
+        desktop.key("Escape")
+        program.wait_window_gone(FIND_TITLE)
+        program.wait_window(MAIN_TITLE)
+        desktop.key("alt+Cyrillic_er")
+        desktop.key("Cyrillic_o")
+        program.wait_window(LENT_TITLE)
+        shoot("lent-disks.png")
+        desktop.key("Escape")
+        program.wait_window_gone(LENT_TITLE)
+        program.wait_window(MAIN_TITLE)
         desktop.key("alt+F4")
         program.wait_exit()
     return 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the three windows (docs/main-window.png,
-# docs/export-dialog.png, docs/about-window.png) from the real program, built by CMake
+# Takes the README's pictures of the windows (docs/main-window.png,
+# docs/export-dialog.png, docs/about-window.png, docs/find-dialog.png,
+# docs/lent-disks.png) from the real program, built by CMake
 # with its compiled-in icon, pictures and fonts, running in Xvfb with Openbox.
 #
 #   tools/screenshots.sh [build-folder]

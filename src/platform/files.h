@@ -84,7 +84,9 @@ public:
     // before it and the failure propagates.
     void readAll(Bytes& text);
 
-    // Writing.
+    // Writing: keeps the file that the write replaces under the name backup, made when
+    // the write completes (os::keepReplacedFileAs); a backup that cannot be made is none.
+    void keepReplacedFileAs(const std::string& backup);
     void write(std::string_view text);
     void writeLine(std::string_view text); // text, then CR LF
 

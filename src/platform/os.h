@@ -54,6 +54,13 @@ void closeReading(ReadHandlePtr h);
 WriteHandlePtr beginReplace(const std::string& target,
                             const std::optional<FileStamp>& expected = std::nullopt);
 void writeAll(WriteHandle& h, const char* data, std::size_t size);
+// Asks the replacement to keep the file it replaces under the name backup: just before the
+// new file takes its place, the old one itself becomes the backup (a hard link to it under
+// a temporary name, renamed over backup; a copy only where the file system has no links).
+// A file or link already there is replaced, never followed or written into; a read-only
+// one, or a folder, is left alone. Never fails and never stops the replacement: without a
+// backup it goes on as it would have.
+void keepReplacedFileAs(WriteHandle& h, const std::string& backup) noexcept;
 // Makes the temporary file durable and puts it in place of the target; returns the stamp
 // of the file now in place. On failure the temporary file is removed and the target is
 // left as it was.

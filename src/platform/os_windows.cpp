@@ -30,6 +30,8 @@ struct WriteHandle {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE; // the temporary file
     HANDLE held = INVALID_HANDLE_VALUE; // the existing target, held while it is replaced
+    std::string backup;                 // where the replaced file is to be kept, if anywhere
+    std::wstring backupTemp;            // the backup made, under its temporary name
 };
 
 namespace {
@@ -170,6 +172,99 @@ void removeAbandonedTemporaries(const std::string& folder, const std::string& ba
 // What a file's attributes say beyond its permissions, carried over to its replacement.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The bytes of the held file, read through its own handle (no one else may open it for
+// reading while it is held with write access), into a new file at temp; false, with
+// nothing left at temp, when any step fails.
+bool copyHeldFile(HANDLE from, const std::wstring& temp) noexcept {
+    HANDLE to = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (to == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    char buffer[64 * 1024];
+    for (std::uint64_t at = 0; ok;) {
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(at);
+        place.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD n = 0;
+        if (!::ReadFile(from, buffer, sizeof buffer, &n, &place)) {
+            ok = ::GetLastError() == ERROR_HANDLE_EOF;
+            break;
+        }
+        if (n == 0)
+            break;
+        DWORD written = 0;
+        ok = ::WriteFile(to, buffer, n, &written, nullptr) && written == n;
+        at += n;
+    }
+    ok = ok && ::FlushFileBuffers(to);
+    ok = ::CloseHandle(to) && ok;
+    if (!ok)
+        ::DeleteFileW(temp.c_str());
+    return ok;
+}
+
+// The first half of keepReplacedFileAs(): while the old file is still in place and held,
+// once the new one is complete, makes the backup under a temporary name (h.backupTemp).
+// Windows renames no name of a file that is open without delete sharing, which the held
+// file is not: the temporary name takes the backup's only once it has been let go.
+void makeBackup(WriteHandle& h) {
+    if (h.backup.empty() || h.held == INVALID_HANDLE_VALUE)
+        return;
+    // A backup the user made read-only is one they mean to keep; a folder is no backup. A
+    // link is looked at, not followed, and replaced like a file.
+    const DWORD there = ::GetFileAttributesW(widen(h.backup).c_str());
+    if (there != INVALID_FILE_ATTRIBUTES &&
+        (there & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return;
+    const std::string folder = folderOf(h.backup);
+    const std::string base = nameOf(h.backup);
+    // Only the holder of the catalog makes its backup: what an earlier one left half-made,
+    // cut short by a crash, goes.
+    removeAbandonedTemporaries(folder, base);
+    for (int attempt = 0;; ++attempt) {
+        const std::wstring temp = widen(joinPath(folder, temporaryNameFor(base)));
+        if (::CreateHardLinkW(temp.c_str(), h.target.c_str(), nullptr)) {
+            h.backupTemp = temp;
+            return;
+        }
+        const DWORD err = ::GetLastError();
+        if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) && attempt < 100)
+            continue;
+        // FAT and exFAT have no hard links, nor has a link to another drive: a copy
+        // instead, complete before it takes the name.
+        const bool noLinksHere = err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED ||
+                                 err == ERROR_NOT_SAME_DEVICE || err == ERROR_TOO_MANY_LINKS;
+        if (noLinksHere && copyHeldFile(h.held, temp))
+            h.backupTemp = temp;
+        return;
+    }
+}
+
+void keepBackup(WriteHandle& h) noexcept {
+    try {
+        makeBackup(h);
+    } catch (...) {
+        // A name that could not be made: no backup, and the save goes on.
+        h.backupTemp.clear();
+    }
+}
+
+// The second half, once the old file is no longer held: the backup takes its name, or,
+// when that fails, goes.
+void putBackupInPlace(WriteHandle& h) noexcept {
+    if (h.backupTemp.empty())
+        return;
+    try {
+        if (!::MoveFileExW(h.backupTemp.c_str(), widen(h.backup).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            ::DeleteFileW(h.backupTemp.c_str());
+    } catch (...) {
+        ::DeleteFileW(h.backupTemp.c_str());
+    }
+    h.backupTemp.clear();
+}
 
 } // namespace
 
@@ -315,6 +410,14 @@ void writeAll(WriteHandle& h, const char* data, std::size_t size) {
     }
 }
 
+void keepReplacedFileAs(WriteHandle& h, const std::string& backup) noexcept {
+    try {
+        h.backup = backup;
+    } catch (...) {
+        h.backup.clear(); // no memory for the name: no backup, as for any other failure
+    }
+}
+
 FileStamp commitReplace(WriteHandlePtr h) {
     // Any throw below drops h, whose deleter removes the temporary file.
     if (!::FlushFileBuffers(h->file))
@@ -334,9 +437,11 @@ FileStamp commitReplace(WriteHandlePtr h) {
         ::DeleteFileW(h->temp.c_str());
         failWith(err);
     }
+    keepBackup(*h);
     // The old file is let go only now, for the replace: Windows replaces no file that is
     // open, not even by the program replacing it.
     closeQuietly(h->held);
+    putBackupInPlace(*h);
     // Atomic on NTFS: at every moment the catalog is the old file or the new one, whole.
     if (!::MoveFileExW(h->temp.c_str(), h->target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -54,9 +54,12 @@ def scenario(desktop, executable):
     check_equal(copy_b.field_text(NAME_LABEL), BY_B, "copy B's name field keeps what was typed")
     desktop.key("alt+F4")
     check_equal(copy_b.wait_exit(), 0, "copy B's exit status")
+    # Copy A's first save kept the catalog it had read as base.bak; B, refused, kept none.
     check_equal(sorted(os.listdir(copy_b.folder)), sorted([os.path.basename(executable),
-                                                           CATALOG_FILE]),
+                                                           CATALOG_FILE, "base.bak"]),
                 "the files beside the program")
+    check_equal(read_bytes(copy_b.path("base.bak")), catalog_bytes([KEPT], "31.12.2003"),
+                "base.bak after copy A's film")
 
     # Reopened, a copy sees what A stored and may store again.
     again = Program(desktop, executable, folder=copy_b.folder).start()

@@ -2,7 +2,7 @@
  * the program does on a disk that fails or fills up without needing such a disk.
  *
  *   LD_PRELOAD=libbrelvo_failinject.so
- *   FAILINJECT_CALL=write      the call to fail: read, write, fsync or rename
+ *   FAILINJECT_CALL=write      the call to fail: read, write, fsync, rename or link
  *   FAILINJECT_AFTER=3         let this many matching calls succeed, fail every later one
  *                              (a full disk stays full); 0 when unset
  *   FAILINJECT_ERRNO=28        the errno of the failure (28 is ENOSPC); EIO when unset
@@ -119,6 +119,14 @@ int rename(const char* from, const char* to) {
     static int (*real)(const char*, const char*);
     LOOK_UP(real, "rename");
     if (isChosen("rename") && shouldFail(pathMatches(from) || pathMatches(to)))
+        return -1;
+    return real(from, to);
+}
+
+int link(const char* from, const char* to) {
+    static int (*real)(const char*, const char*);
+    LOOK_UP(real, "link");
+    if (isChosen("link") && shouldFail(pathMatches(from) || pathMatches(to)))
         return -1;
     return real(from, to);
 }

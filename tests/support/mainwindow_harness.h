@@ -15,6 +15,8 @@
 
 #include "About.h"
 #include "Export.h"
+#include "Find.h"
+#include "Loans.h"
 #include "brelvo.h"
 #include "controls/application.h"
 #include "controls/filmgrid.h"
@@ -43,7 +45,8 @@ public:
 private:
     void poll() {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || qobject_cast<TfmAbout*>(w) || qobject_cast<TfmExport*>(w))
+        if (!w || qobject_cast<TfmAbout*>(w) || qobject_cast<TfmExport*>(w) ||
+            qobject_cast<TfmFind*>(w) || qobject_cast<TfmLoans*>(w))
             return;
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             texts << box->text();

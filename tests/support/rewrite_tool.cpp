@@ -5,8 +5,9 @@
 //       Writes a catalog of <records> full-width records to <folder>/base.txt with the
 //       catalog rewrite, <repeat> times (1 when not given); successive passes alternate
 //       between two versions of the records, so each pass changes the file.
-//   brelvo_rewrite_tool load <folder>
-//       Loads <folder>/base.txt as the main window does and prints what it got:
+//   brelvo_rewrite_tool load <folder> [backup]
+//       Loads <folder>/base.txt as the main window does (keeping the file read at
+//       <folder>/base.bak when "backup" is given) and prints what it got:
 //       "records N rows R currow C", one "record <line>" per record, the outcome of
 //       loading ("load ok" or "load error <code>"), then tries to write the records back
 //       and prints "rewrite ok", "rewrite error <code>" or "rewrite refused".
@@ -49,9 +50,11 @@ int rewriteMany(const std::string& folder, int count, int repeat) {
     return 0;
 }
 
-int load(const std::string& folder) {
+int load(const std::string& folder, bool backup) {
     catalog::Catalog c;
     c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
+    if (backup)
+        c.BackupPath = platform::joinPath(folder, catalog::kBackupFileName);
     c.CurRow = 1;
     int status = 0;
     std::string outcome = "load ok";
@@ -81,14 +84,16 @@ int load(const std::string& folder) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "load")
-        return load(argv[2]);
+        return load(argv[2], false);
+    if (argc == 4 && std::string(argv[1]) == "load" && std::string(argv[3]) == "backup")
+        return load(argv[2], true);
     if (argc == 3 || argc == 4) {
         const int count = std::atoi(argv[2]);
         const int repeat = argc == 4 ? std::atoi(argv[3]) : 1;
         if (count >= 0 && count <= catalog::kMaxRecords && repeat > 0)
             return rewriteMany(argv[1], count, repeat);
     }
-    std::fprintf(stderr, "usage: %s <folder> <records> [repeat]\n       %s load <folder>\n",
+    std::fprintf(stderr, "usage: %s <folder> <records> [repeat]\n       %s load <folder> [backup]\n",
                  argv[0], argv[0]);
     return 1;
 }

@@ -1,0 +1,532 @@
+// The menu "Правка": the search dialog with Ctrl+F and F3, and the lent-disks window, over
+// a real main window and catalog file, driven with keys and the mouse.
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <QLineEdit>
+
+#include "controls/actorcombo.h"
+#include "controls/filmgrid.h"
+#include "controls/memo.h"
+#include "mainwindow_harness.h"
+
+using testsupport::MainWindowHarness;
+using testsupport::pressKey;
+using testsupport::typeText;
+
+namespace {
+
+// Six films; four of them lent, two to the same person written in two cases.
+std::string sixFilms() {
+    const QStringList films[] = {
+        {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм ", "Маша",
+         "31.12.25"},
+        {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", "  .  .  "},
+        {"3", "Гараж", "1", "Лия Ахеджакова", "01.01.26", "Рязанов, ЁЛКИ ", "Борис", " 5. 1.26"},
+        {"4", "Берёзка", "x", "Андрей Миронов", "01.01.26", "", "маша", "давно"},
+        {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
+        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где?? ", "", ""},
+    };
+    std::string text;
+    for (const QStringList& f : films)
+        text += testsupport::catalogLineOf(f);
+    return text;
+}
+
+// Runs body once a modal window of type T is active, opening it with open(); returns when
+// the window has closed, true when body ran. Whatever body leaves open is closed, so a
+// failed check cannot leave the test waiting. The window is watched for rather than waited
+// for once: open() may itself process events before the window shows.
+template <class T>
+bool withModal(const std::function<void()>& open, const std::function<void(T&)>& body) {
+    bool ran = false;
+    int inactiveTicks = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        T* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (ran || !window)
+            return;
+        if (QApplication::activeWindow() != window || !QApplication::focusWidget()) {
+            if (++inactiveTicks > 1000)
+                window->reject();
+            return;
+        }
+        ran = true;
+        poll.stop();
+        body(*window);
+        if (window->isVisible())
+            window->reject();
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return ran;
+}
+
+// The offscreen platform has no window manager to give the activation back to a window
+// once the modal window over it has closed: the test does what the window manager does.
+void activate(QWidget* window) {
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QTRY_VERIFY(QApplication::focusWidget());
+}
+
+// Alt with a letter, as a keyboard sends it: the key code of the capital, the small letter.
+void pressAlt(QChar letter) {
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(),
+                        static_cast<Qt::Key>(letter.toUpper().unicode()), QString(letter),
+                        Qt::AltModifier);
+}
+
+// A key of the main window's menu, pressed where the focus is, as the user presses it.
+void pressCtrlF(TfmCatalog& w) {
+    activate(&w);
+    pressKey(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+}
+
+void pressF3(TfmCatalog& w) {
+    activate(&w);
+    pressKey(QApplication::focusWidget(), Qt::Key_F3);
+}
+
+// Types text into the search dialog and presses Enter there.
+void searchFor(TfmCatalog& w, const QString& text) {
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                               [&](TfmFind& find) {
+                                   typeText(find.edFind, text);
+                                   pressKey(find.edFind, Qt::Key_Return);
+                               }));
+}
+
+// The main window shows row r as a click on it shows it.
+void verifySelected(MainWindowHarness& h, int r, const QString& name) {
+    TfmCatalog& w = *h.window;
+    QCOMPARE(w.sgTabl->currentRow(), r);
+    QCOMPARE(w.sgTabl->currentIndex().row(), r - 1);
+    QCOMPARE(w.catalog.EditMode, 1);
+    QVERIFY(w.btDel->isEnabled());
+    QVERIFY(!w.btChange->isEnabled());
+    QCOMPARE(w.edName->text(), name);
+    const catalog::RecordView record = w.catalog.records.row(r);
+    QCOMPARE(w.edRol->currentText(), platform::fromCp1251(record.Rol));
+    QCOMPARE(w.mmText->toPlainText(), platform::fromCp1251(record.Text));
+    QCOMPARE(w.edOut->text(), platform::fromCp1251(record.Out));
+    // In view: the grid's viewport shows the row.
+    const QRect cell = w.sgTabl->visualRect(w.sgTabl->currentIndex());
+    QVERIFY(w.sgTabl->viewport()->rect().contains(cell));
+}
+
+QStringList column(const QTableView* table, int c) {
+    QStringList cells;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        cells << table->model()->index(r, c).data().toString();
+    return cells;
+}
+
+void clickHeader(QTableView* table, int section) {
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+class FindLoansTest : public QObject {
+    Q_OBJECT
+private slots:
+    void editMenuStandsBetweenFileAndHelp();
+    void findSelectsTheNextMatch_data();
+    void findSelectsTheNextMatch();
+    void findNextRepeatsAndWraps();
+    void noMatchSaysSoAndKeepsTheDialog();
+    void findDialogCancelsAndOffersTheLastText();
+    void findScrollsAFarRecordIntoView();
+    void lentListShowsAndCounts();
+    void lentListSortsByAColumnClicked();
+    void lentListGoesToTheRowChosen_data();
+    void lentListGoesToTheRowChosen();
+    void nothingLent();
+};
+
+void FindLoansTest::editMenuStandsBetweenFileAndHelp() {
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    const QList<QAction*> menus = w.mmMenu->actions();
+    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus[0]->text(), QStringLiteral("&Файл"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("П&равка"));
+    QCOMPARE(menus[2]->text(), QStringLiteral("&Помощь"));
+    QCOMPARE(menus[1]->menu(), w.EditMenu);
+
+    const QList<QAction*> items = w.EditMenu->actions();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items[0], w.FindItem);
+    QCOMPARE(items[1], w.FindNextItem);
+    QVERIFY(items[2]->isSeparator());
+    QCOMPARE(items[3], w.LentItem);
+    QCOMPARE(w.FindItem->text(), QStringLiteral("&Найти..."));
+    QCOMPARE(w.FindNextItem->text(), QStringLiteral("Найти &далее"));
+    QCOMPARE(w.LentItem->text(), QStringLiteral("&Отданные диски..."));
+    QCOMPARE(w.FindItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    QCOMPARE(w.FindNextItem->shortcut(), QKeySequence(QStringLiteral("F3")));
+    QVERIFY(w.LentItem->shortcut().isEmpty());
+    for (QAction* a : {w.FindItem, w.FindNextItem, w.LentItem}) {
+        QVERIFY(!a->icon().isNull());
+        QCOMPARE(a->icon().availableSizes().value(0), QSize(40, 40));
+    }
+    QCOMPARE(w.EditMenu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, w.EditMenu), 40);
+
+    // Alt+Р opens it; Alt+П still opens "Помощь".
+    QCOMPARE(QKeySequence::mnemonic(menus[1]->text()), QKeySequence(Qt::ALT | Qt::Key(0x0420)));
+    QCOMPARE(QKeySequence::mnemonic(menus[2]->text()), QKeySequence(Qt::ALT | Qt::Key(0x041F)));
+}
+
+void FindLoansTest::findSelectsTheNextMatch_data() {
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found");
+
+    QTest::newRow("an actor's first name") << 1 << "андрей" << 4;
+    QTest::newRow("the current row comes last") << 4 << "андрей" << 1;
+    QTest::newRow("the film name") << 1 << "ГАРАЖ" << 3;
+    QTest::newRow("a note, ё typed as е") << 1 << "елки" << 3;
+    QTest::newRow("a note, е typed as ё") << 5 << "новогодний фильм" << 1;
+    QTest::newRow("the given-to name") << 2 << "алексей" << 5;
+    QTest::newRow("from the entry row, row 1 first") << 7 << "роман" << 2;
+    QTest::newRow("past the last record, from row 1") << 5 << "роман" << 2;
+}
+
+void FindLoansTest::findSelectsTheNextMatch() {
+    QFETCH(int, current);
+    QFETCH(QString, text);
+    QFETCH(int, found);
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    w.sgTabl->setCurrentRow(current);
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                               [&](TfmFind& find) {
+                                   typeText(find.edFind, text);
+                                   pressKey(find.edFind, Qt::Key_Return);
+                                   // Found: the dialog has closed.
+                                   QVERIFY(!find.isVisible());
+                               }));
+    verifySelected(h, found, platform::fromCp1251(w.catalog.records.field(found, 1)));
+    QVERIFY(h.messages.texts.isEmpty());
+}
+
+void FindLoansTest::findNextRepeatsAndWraps() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+
+    // With no search yet, F3 opens the dialog.
+    QVERIFY(withModal<TfmFind>([&] { pressF3(w); }, [&](TfmFind& find) {
+        QCOMPARE(find.edFind->text(), QString());
+        find.btCancel->click();
+    }));
+
+    searchFor(w, QStringLiteral("андрей"));
+    verifySelected(h, 4, QStringLiteral("Берёзка"));
+    // F3 in the main window, wherever the focus is, goes on without the dialog.
+    w.edName->setFocus();
+    pressF3(w);
+    verifySelected(h, 1, QStringLiteral("Ирония судьбы"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    activate(&w);
+    w.sgTabl->setFocus();
+    pressF3(w);
+    verifySelected(h, 4, QStringLiteral("Берёзка"));
+    // The selection made by a find is a selection: typing enables Change.
+    w.edName->setFocus();
+    typeText(w.edName, QStringLiteral("!"));
+    QVERIFY(w.btChange->isEnabled());
+    QVERIFY(h.messages.texts.isEmpty());
+}
+
+void FindLoansTest::noMatchSaysSoAndKeepsTheDialog() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    w.sgTabl->setCurrentRow(2);
+    const std::string before = h.baseText();
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                               [&](TfmFind& find) {
+                                   typeText(find.edFind, QStringLiteral("Бондарчук"));
+                                   pressKey(find.edFind, Qt::Key_Return);
+                                   QTRY_COMPARE(h.messages.texts.size(), 1);
+                                   QCOMPARE(h.messages.texts[0],
+                                            QStringLiteral("Ничего не найдено: «Бондарчук»."));
+                                   // Still open, the text selected for another try.
+                                   QVERIFY(find.isVisible());
+                                   activate(&find);
+                                   QTRY_COMPARE(QApplication::focusWidget(), find.edFind);
+                                   QCOMPARE(find.edFind->selectedText(),
+                                            QStringLiteral("Бондарчук"));
+                                   // An empty text finds nothing and says nothing.
+                                   pressKey(find.edFind, Qt::Key_Backspace);
+                                   pressKey(find.edFind, Qt::Key_Return);
+                                   QTest::qWait(50);
+                                   QVERIFY(find.isVisible());
+                                   QCOMPARE(h.messages.texts.size(), 1);
+                                   pressKey(find.edFind, Qt::Key_Escape);
+                                   QVERIFY(!find.isVisible());
+                               }));
+    // Nothing selected, nothing written.
+    QCOMPARE(w.sgTabl->currentRow(), 2);
+    QCOMPARE(w.catalog.EditMode, 0);
+    QVERIFY(!w.btDel->isEnabled());
+    QCOMPARE(h.baseText(), before);
+
+    // F3 repeats the search that found nothing, and says so again, without the dialog.
+    pressF3(w);
+    QTRY_COMPARE(h.messages.texts.size(), 2);
+    QCOMPARE(h.messages.texts[1], QStringLiteral("Ничего не найдено: «Бондарчук»."));
+
+    // Letters the catalog's code page lacks are in no record, not even in film 6's "??",
+    // which is what they would be stored as.
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                               [&](TfmFind& find) {
+                                   find.edFind->setText(QStringLiteral("日本"));
+                                   pressKey(find.edFind, Qt::Key_Return);
+                                   QTRY_COMPARE(h.messages.texts.size(), 3);
+                                   QCOMPARE(h.messages.texts[2],
+                                            QStringLiteral("Ничего не найдено: «日本»."));
+                               }));
+    QCOMPARE(w.catalog.EditMode, 0);
+}
+
+void FindLoansTest::findDialogCancelsAndOffersTheLastText() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    const QRect mainFrame = w.frameGeometry();
+
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); }, [&](TfmFind& find) {
+        QCOMPARE(find.windowTitle(), QStringLiteral("Поиск"));
+        QCOMPARE(find.Label1->text(), QStringLiteral("&Что искать:"));
+        QCOMPARE(find.Label1->buddy(), find.edFind);
+        QCOMPARE(find.edFind->accessibleName(), QStringLiteral("Что искать:"));
+        QCOMPARE(find.btFind->text(), QStringLiteral("&Найти"));
+        QCOMPARE(find.btCancel->text(), QStringLiteral("Отмена"));
+        QVERIFY(find.btFind->isDefault());
+        QCOMPARE(QApplication::focusWidget(), find.edFind);
+        QCOMPARE(find.font(), w.font());
+        QVERIFY(find.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(find.windowFlags() & Qt::WindowMaximizeButtonHint));
+        // Centred on the main window.
+        QVERIFY(qAbs(find.frameGeometry().center().x() - mainFrame.center().x()) <= 1);
+        QVERIFY(qAbs(find.frameGeometry().center().y() - mainFrame.center().y()) <= 1);
+        // The controls inside the window, none over another.
+        const QRect client = find.rect();
+        for (QWidget* c : std::initializer_list<QWidget*>{find.Label1, find.edFind, find.btFind,
+                                                          find.btCancel})
+            QVERIFY(client.contains(c->geometry()));
+        QVERIFY(!find.edFind->geometry().intersects(find.btFind->geometry()));
+        QVERIFY(!find.btFind->geometry().intersects(find.btCancel->geometry()));
+        typeText(find.edFind, QStringLiteral("гараж"));
+        pressKey(find.edFind, Qt::Key_Escape);
+        QVERIFY(!find.isVisible());
+    }));
+    QCOMPARE(w.catalog.EditMode, 0);
+
+    // Alt+Н presses "Найти": the found film; then the dialog shows that text selected.
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); }, [&](TfmFind& find) {
+        typeText(find.edFind, QStringLiteral("гараж"));
+        pressAlt(QChar(0x043D)); // Alt+Н
+        // A button's letter presses it a moment later, as a click the user sees.
+        QTRY_VERIFY(!find.isVisible());
+    }));
+    verifySelected(h, 3, QStringLiteral("Гараж"));
+    QVERIFY(withModal<TfmFind>([&] { w.FindItem->trigger(); }, [&](TfmFind& find) {
+        QCOMPARE(QApplication::focusWidget(), find.edFind);
+        QCOMPARE(find.edFind->selectedText(), QStringLiteral("гараж"));
+        // "Отмена" and the close box change nothing either.
+        find.close();
+        QVERIFY(!find.isVisible());
+    }));
+    QVERIFY(withModal<TfmFind>([&] { w.FindItem->trigger(); }, [&](TfmFind& find) {
+        typeText(find.edFind, QStringLiteral("роман"));
+        QTest::mouseClick(find.btCancel, Qt::LeftButton);
+        QVERIFY(!find.isVisible());
+    }));
+    verifySelected(h, 3, QStringLiteral("Гараж"));
+}
+
+void FindLoansTest::findScrollsAFarRecordIntoView() {
+    std::string text;
+    for (int i = 1; i <= 400; ++i)
+        text += testsupport::catalogLineOf(
+            {QString::number(i), QStringLiteral("Фильм %1").arg(i), "1", "", "01.01.26"});
+    text += testsupport::catalogLineOf({"401", "Солярис", "1", "", "01.01.26"});
+    MainWindowHarness h(text);
+    QVERIFY(h.start());
+    searchFor(*h.window, QStringLiteral("солярис"));
+    verifySelected(h, 401, QStringLiteral("Солярис"));
+}
+
+void FindLoansTest::lentListShowsAndCounts() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    const QRect mainFrame = w.frameGeometry();
+    const std::string before = h.baseText();
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QCOMPARE(lent.windowTitle(), QStringLiteral("Отданные диски"));
+        QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 4, дисков: 6, людям: 3."));
+        QCOMPARE(lent.btGo->text(), QStringLiteral("&Перейти"));
+        QCOMPARE(lent.btClose->text(), QStringLiteral("Закрыть"));
+        QVERIFY(lent.btGo->isDefault());
+        QCOMPARE(lent.font(), w.font());
+        QVERIFY(qAbs(lent.frameGeometry().center().x() - mainFrame.center().x()) <= 1);
+        QVERIFY(qAbs(lent.frameGeometry().center().y() - mainFrame.center().y()) <= 1);
+
+        QTableView* t = lent.sgLent;
+        QCOMPARE(QApplication::focusWidget(), t);
+        QCOMPARE(t->currentIndex().row(), 0);
+        QStringList headers;
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            headers << t->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"№", "Название фильма", "Кому", "Дата"}));
+        // By the given-to name in alphabetical order, letter case aside, then by number.
+        QCOMPARE(column(t, 0), (QStringList{"5", "3", "1", "4"}));
+        QCOMPARE(column(t, 1),
+                 (QStringList{"Жестокий романс", "Гараж", "Ирония судьбы", "Берёзка"}));
+        QCOMPARE(column(t, 2), (QStringList{"Алексей", "Борис", "Маша", "маша"}));
+        QCOMPARE(column(t, 3), (QStringList{"15.03.99", "5. 1.26", "31.12.25", "давно"}));
+
+        // What a screen reader reads: the table's name and each cell's text.
+        QCOMPARE(t->accessibleName(), QStringLiteral("Отданные диски"));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(t);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, 2);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Борис"));
+        pressKey(t, Qt::Key_Escape);
+        QVERIFY(!lent.isVisible());
+    }));
+    QCOMPARE(w.catalog.EditMode, 0);
+    QCOMPARE(h.baseText(), before);
+
+    // A change in memory shows at the next opening: the list is read anew each time.
+    w.sgTabl->setCurrentRow(2);
+    h.clickFilmRow(2);
+    w.edOut->setFocus();
+    typeText(w.edOut, QStringLiteral("Борис"));
+    QTest::mouseClick(w.btChange, Qt::LeftButton);
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 5, дисков: 7, людям: 3."));
+        QCOMPARE(column(lent.sgLent, 0), (QStringList{"5", "2", "3", "1", "4"}));
+        QCOMPARE(lent.sgLent->currentIndex().row(), 0);
+        QTest::mouseClick(lent.btClose, Qt::LeftButton);
+        QVERIFY(!lent.isVisible());
+    }));
+}
+
+void FindLoansTest::lentListSortsByAColumnClicked() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QTableView* t = lent.sgLent;
+        // The current row stays on its record through every sort.
+        pressKey(t, Qt::Key_Down); // "Гараж", record 3
+        const struct {
+            int section;
+            QStringList numbers;
+        } clicks[] = {
+            {1, {"4", "3", "5", "1"}}, // names, Б to И
+            {1, {"1", "5", "3", "4"}}, // again: reversed
+            {3, {"5", "1", "3", "4"}}, // dates as dates (1999, 2025, 2026), "давно" after them
+            {3, {"4", "3", "1", "5"}},
+            {0, {"1", "3", "4", "5"}},
+            {0, {"5", "4", "3", "1"}},
+            {2, {"5", "3", "1", "4"}},
+        };
+        for (const auto& c : clicks) {
+            clickHeader(t, c.section);
+            QCOMPARE(column(t, 0), c.numbers);
+            QCOMPARE(t->model()->index(t->currentIndex().row(), 0).data().toString(),
+                     QStringLiteral("3"));
+        }
+        pressKey(t, Qt::Key_Return);
+        QVERIFY(!lent.isVisible());
+    }));
+    verifySelected(h, 3, QStringLiteral("Гараж"));
+}
+
+void FindLoansTest::lentListGoesToTheRowChosen_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Enter on the first row") << "Enter" << 0 << 5 << "Жестокий романс";
+    QTest::newRow("Enter after Down") << "Enter" << 2 << 1 << "Ирония судьбы";
+    QTest::newRow("keypad Enter") << "KeypadEnter" << 3 << 4 << "Берёзка";
+    QTest::newRow("Alt+П") << "Alt" << 1 << 3 << "Гараж";
+    QTest::newRow("the button") << "button" << 1 << 3 << "Гараж";
+    QTest::newRow("a double-click") << "double-click" << 2 << 1 << "Ирония судьбы";
+}
+
+void FindLoansTest::lentListGoesToTheRowChosen() {
+    QFETCH(QString, how);
+    QFETCH(int, downs);
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QTableView* t = lent.sgLent;
+        for (int i = 0; i < downs; ++i)
+            pressKey(t, Qt::Key_Down);
+        if (how == "Enter") {
+            pressKey(t, Qt::Key_Return);
+        } else if (how == "KeypadEnter") {
+            pressKey(t, Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (how == "Alt") {
+            pressAlt(QChar(0x043F)); // Alt+П, pressing the button a moment later
+            QTRY_VERIFY(!lent.isVisible());
+        } else if (how == "button") {
+            QTest::mouseClick(lent.btGo, Qt::LeftButton);
+        } else {
+            const QRect cell = t->visualRect(t->model()->index(downs, 1));
+            // The press of a double-click's first click, then the second.
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        }
+        QVERIFY(!lent.isVisible());
+    }));
+    verifySelected(h, row, name);
+}
+
+void FindLoansTest::nothingLent() {
+    MainWindowHarness h(testsupport::catalogLineOf({"1", "Гараж", "1", "", "01.01.26", "",
+                                                    "   ", "  .  .  "}));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 0."));
+        QCOMPARE(lent.sgLent->model()->rowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), lent.sgLent);
+        // Enter has no row to go to; the window stays until closed.
+        pressKey(lent.sgLent, Qt::Key_Return);
+        QVERIFY(lent.isVisible());
+        pressKey(lent.sgLent, Qt::Key_Escape);
+        QVERIFY(!lent.isVisible());
+    }));
+    QCOMPARE(w.catalog.EditMode, 0);
+}
+
+BRELVO_GUI_TEST_MAIN(FindLoansTest)
+#include "find_loans_test.moc"
