@@ -1,0 +1,86 @@
+#include "platform/contenthash.h"
+
+#include <bit>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87u;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Fu;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9u;
+constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63u;
+constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5u;
+
+std::uint64_t read64(const char* p) noexcept {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+std::uint32_t read32(const char* p) noexcept {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+std::uint64_t stripeRound(std::uint64_t acc, std::uint64_t input) noexcept {
+    acc += input * kPrime2;
+    return std::rotl(acc, 31) * kPrime1;
+}
+
+std::uint64_t mergeRound(std::uint64_t acc, std::uint64_t value) noexcept {
+    acc ^= stripeRound(0, value);
+    return acc * kPrime1 + kPrime4;
+}
+
+} // namespace
+
+std::uint64_t contentHash(std::string_view bytes) noexcept {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    std::uint64_t h;
+    if (bytes.size() >= 32) {
+        std::uint64_t v1 = kPrime1 + kPrime2, v2 = kPrime2, v3 = 0, v4 = 0 - kPrime1;
+        for (; p + 32 <= end; p += 32) {
+            v1 = stripeRound(v1, read64(p));
+            v2 = stripeRound(v2, read64(p + 8));
+            v3 = stripeRound(v3, read64(p + 16));
+            v4 = stripeRound(v4, read64(p + 24));
+        }
+        h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
+        h = mergeRound(h, v1);
+        h = mergeRound(h, v2);
+        h = mergeRound(h, v3);
+        h = mergeRound(h, v4);
+    } else {
+        h = kPrime5;
+    }
+    h += bytes.size();
+    for (; p + 8 <= end; p += 8) {
+        h ^= stripeRound(0, read64(p));
+        h = std::rotl(h, 27) * kPrime1 + kPrime4;
+    }
+    if (p + 4 <= end) {
+        h ^= std::uint64_t{read32(p)} * kPrime1;
+        h = std::rotl(h, 23) * kPrime2 + kPrime3;
+        p += 4;
+    }
+    for (; p < end; ++p) {
+        h ^= std::uint64_t{static_cast<unsigned char>(*p)} * kPrime5;
+        h = std::rotl(h, 11) * kPrime1;
+    }
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    h *= kPrime3;
+    h ^= h >> 32;
+    return h;
+}
+
+} // namespace platform
