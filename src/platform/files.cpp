@@ -25,6 +25,14 @@ bool fileExists(const std::string& path) {
     return os::existsAsFile(path);
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    const auto first = os::currentStamp(a);
+    const auto second = os::currentStamp(b);
+    // The whole stamp, not only the file's number: some FUSE drivers (fusefat) give every
+    // file the same one, and one file seen twice at once has the same size and time too.
+    return first && second && *first == *second;
+}
+
 TextFile::TextFile() = default;
 
 TextFile::~TextFile() {

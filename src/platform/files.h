@@ -28,6 +28,11 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // failure: anything unreadable simply does not exist.
 bool fileExists(const std::string& path);
 
+// True when both paths name one existing file, however each reaches it (links followed,
+// two names of one file): their stamps are the same. Reports nothing on failure: what
+// cannot be seen is no file.
+bool sameFile(const std::string& a, const std::string& b);
+
 using os::FileStamp;
 
 // Leaves the elements a vector grows by uninitialised, so that a file's bytes are read
