@@ -52,6 +52,11 @@ std::string unkeptMessage(const RecordStore::Unkept& u, const char* const titles
 
 } // namespace
 
+const char kReadsAsUtf8Message[] =
+    "Изменения не записаны: записанный так файл базы \"base.txt\" при следующем запуске "
+    "прочитался бы как текст в кодировке UTF-8, и буквы в записях стали бы другими. "
+    "Измените в записях сочетания букв и знаков вне латиницы.";
+
 const char* const kColumnTitles[kColumnCount] = {"Номер",
                                                  "Название фильма",
                                                  "Количество дисков",
@@ -738,6 +743,10 @@ void Catalog::rewrite(int n) {
         if (!records.appendLine(r, text))
             throw RecordNotWritable(r, unwritableFields(records.row(r)));
     }
+    // Loading takes a file that is valid UTF-8 with letters of several bytes for UTF-8:
+    // Windows-1251 text that happens to be so would come back as other letters.
+    if (codepage::isUtf8Text(text))
+        throw platform::Exception(kReadsAsUtf8Message);
     // Where the stamp says "maybe", the bytes decide before the file is held; the held file
     // must then still have the stamp that the bytes were found under.
     if (fileChangedSinceKnown())

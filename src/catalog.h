@@ -292,8 +292,9 @@ public:
     std::string whyNotWritable() const;
     // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
     // file, a record that cannot be written (RecordNotWritable), a catalog that was not
-    // read whole (platform::Exception), and a file that another program changed since this
-    // one last read or wrote it (platform::FileChanged).
+    // read whole or holds more than its records, or whose text would read back as UTF-8
+    // (platform::Exception), and a file that another program changed since this one last
+    // read or wrote it (platform::FileChanged).
     // When the new file is in place but the system could not make that durable, the error
     // (CatalogNotDurable) still leaves the new file the version this catalog knows.
     void rewrite(int n);
@@ -336,5 +337,7 @@ public:
 extern const char kIncompleteCatalogMessage[];
 extern const char kUnreadCatalogMessage[];
 extern const char kChangedCatalogMessage[];
+// A rewrite refused because its Windows-1251 text would be read as UTF-8 by the next loading.
+extern const char kReadsAsUtf8Message[];
 
 } // namespace catalog

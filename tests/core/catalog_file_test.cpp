@@ -405,6 +405,28 @@ TEST(Utf8Catalog, Windows1251TextThatIsNoUtf8StaysAsItIs) {
     EXPECT_EQ(loadBytes(bytes), (std::vector<Record>{cyrillic, marks}));
 }
 
+TEST(Utf8Catalog, Windows1251TextThatWouldReadBackAsUtf8IsNotWritten) {
+    // Capitals followed by marks of the upper half: each pair is a UTF-8 letter, so the
+    // next loading would take the file for UTF-8 and show other letters.
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, kFirstLine + "\r\n");
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    c.records.append(film("2", "\xC6\xAB\xD0\xBB")); // Ж«Р»
+    try {
+        c.rewrite(2);
+        ADD_FAILURE() << "written";
+    } catch (const platform::Exception& e) {
+        EXPECT_STREQ(e.what(), catalog::kReadsAsUtf8Message);
+    }
+    EXPECT_EQ(readFile(path), kFirstLine + "\r\n");
+    // One letter more that no UTF-8 sequence takes, and it is written.
+    c.records.replace(2, film("2", "\xC6\xAB\xD0\xBB\xFF"));
+    c.rewrite(2);
+    EXPECT_EQ(loadBytes(readFile(path)), (std::vector<Record>{kFirst, film("2", "\xC6\xAB\xD0\xBB\xFF")}));
+}
+
 // Files are read in pieces; a line, its CR LF, or a byte 26 that falls across the edge of
 // a piece must read as if it did not. Moving a long first line's end over a range of
 // offsets around the likely piece sizes puts every part of the next lines on that edge.
