@@ -311,7 +311,7 @@ std::string_view RecordStore::field(int r, int column) const {
 }
 
 std::string_view RecordStore::loadedLine(const Row& row) const {
-    return {texts_[row.text].data() + row.line, row.lineLength};
+    return {texts_[row.text]->data() + row.line, row.lineLength};
 }
 
 std::string_view RecordStore::loadedField(const Row& row, int column) const {
@@ -449,7 +449,7 @@ RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList&
                     [](char c) { return !isControlOrSpace(c); }))
         note(Unkept::Kind::TextAfterEnd, lines + 1);
     rows_.push_back(std::move(entry));
-    texts_.push_back(std::move(text));
+    texts_.push_back(std::make_shared<const platform::Bytes>(std::move(text)));
     return unkept;
 }
 
@@ -468,7 +468,7 @@ bool RecordStore::appendLine(int r, std::string& out) const {
     // A loaded line already in its written form, but for the number, which may have
     // changed since: the bytes as they are, the number put in its place.
     const std::size_t at = out.size();
-    out.append(texts_[place.text].data() + place.line, kLineLength);
+    out.append(texts_[place.text]->data() + place.line, kLineLength);
     char* number = out.data() + at;
     std::memset(number, ' ', kFieldWidths[colNum] - place.numLength);
     std::memcpy(number + kFieldWidths[colNum] - place.numLength, place.num.data(), place.numLength);
@@ -661,9 +661,10 @@ void Catalog::loadRecords() {
     const int firstNew = records.entryRow();
     // Room for a new actor on every line, counting lines of the length this program writes.
     actors.reserve(text.size() / (kLineLength + 2) + 1);
-    const std::uint64_t hash = failure ? 0 : platform::contentHash({text.data(), text.size()});
+    std::optional<std::uint64_t> hash;
     std::vector<std::size_t> foreign;
     if (codepage::isUtf8Text({text.data(), text.size()})) {
+        hash = platform::contentHash({text.data(), text.size()}); // of the bytes on disk
         // Another editor saved the catalog in UTF-8: its characters, one byte each, are
         // what the records hold, and the next rewrite writes them in Windows-1251.
         platform::Bytes converted(text.size());
@@ -679,12 +680,28 @@ void Catalog::loadRecords() {
     CurRow = records.entryRow();
     loaded_ = Loaded::Whole;
     unkept_ = unkeptMessage(unkept, kColumnTitles);
-    remember(*stamp, hash);
+    if (hash)
+        remember(*stamp, *hash);
+    else
+        remember(*stamp, 0, records.lastText()); // the store holds the bytes as they were read
 }
 
-void Catalog::remember(const platform::FileStamp& stamp, std::uint64_t hash) const {
-    known_ = KnownVersion{stamp, hash, platform::os::timeMayRepeat(stamp)};
+void Catalog::remember(const platform::FileStamp& stamp, std::uint64_t hash,
+                       std::shared_ptr<const platform::Bytes> unhashed) const {
+    known_ = KnownVersion{stamp, hash, std::move(unhashed), platform::os::timeMayRepeat(stamp)};
 }
+
+std::uint64_t Catalog::knownHash() const {
+    if (known_->unhashed) {
+        known_->hash = platform::contentHash({known_->unhashed->data(), known_->unhashed->size()});
+        known_->unhashed.reset();
+    }
+    return known_->hash;
+}
+
+namespace {
+constexpr std::size_t kComparedPiece = 64 * 1024;
+} // namespace
 
 bool Catalog::fileChangedSinceKnown() const {
     const auto now = platform::os::currentStamp(BasePath);
@@ -694,17 +711,22 @@ bool Catalog::fileChangedSinceKnown() const {
         return false;
     if (now->size != known_->stamp.size)
         return true;
+    // A piece at a time: a buffer for the whole file would cost more in fresh pages than
+    // reading and hashing it.
     platform::TextFile file;
     file.assign(BasePath);
     file.reset();
-    platform::Bytes bytes;
-    file.readAll(bytes);
+    const auto piece = std::make_unique_for_overwrite<char[]>(kComparedPiece);
+    platform::ContentHasher hasher;
+    while (const std::size_t n = file.readSome(piece.get(), kComparedPiece))
+        hasher.add({piece.get(), n});
     const platform::FileStamp read = *file.stamp();
     file.close();
-    if (platform::contentHash({bytes.data(), bytes.size()}) != known_->hash)
+    const std::uint64_t hash = hasher.value();
+    if (hash != knownHash())
         return true;
     // The same bytes: this is the known version, by the stamp it has now.
-    remember(read, known_->hash);
+    remember(read, hash);
     return false;
 }
 

@@ -180,6 +180,11 @@ public:
     // of their new rows.
     void remove(int r);
 
+    // The text of the last appendFileText(), or nothing.
+    std::shared_ptr<const platform::Bytes> lastText() const {
+        return texts_.empty() ? nullptr : texts_.back();
+    }
+
     void setObserver(StoreObserver* observer) { observer_ = observer; }
     StoreObserver* observer() const { return observer_; }
 
@@ -208,7 +213,9 @@ private:
     void release(Row& row);
 
     std::vector<Row> rows_;
-    std::vector<platform::Bytes> texts_; // the texts records were loaded from
+    // The texts records were loaded from; shared, so that a catalog can keep the last one
+    // as the content it read without a copy.
+    std::vector<std::shared_ptr<const platform::Bytes>> texts_;
     std::vector<Record> stored_;
     std::vector<std::int32_t> freeStored_; // places in stored_ that no row uses
     std::string header_[2];
@@ -312,9 +319,14 @@ private:
     struct KnownVersion {
         platform::FileStamp stamp;
         std::uint64_t hash = 0;
+        // The bytes read, until their hash is first needed: most loadings never need it,
+        // and hashing a large catalog would cost the loading a sixth of its time.
+        std::shared_ptr<const platform::Bytes> unhashed;
         bool timeMayRepeat = false; // another write could still have left the same stamp
     };
-    void remember(const platform::FileStamp& stamp, std::uint64_t hash) const;
+    void remember(const platform::FileStamp& stamp, std::uint64_t hash,
+                  std::shared_ptr<const platform::Bytes> unhashed = nullptr) const;
+    std::uint64_t knownHash() const;
     // True when the file at BasePath is no longer the known version (a file gone is not
     // changed: there is nothing on disk to lose). Reads the file when the stamp says
     // "maybe", and takes its new stamp when the bytes are the same.

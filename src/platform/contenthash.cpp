@@ -39,29 +39,51 @@ std::uint64_t mergeRound(std::uint64_t acc, std::uint64_t value) noexcept {
     return acc * kPrime1 + kPrime4;
 }
 
+void stripe(std::uint64_t (&lanes)[4], const char* p) noexcept {
+    lanes[0] = stripeRound(lanes[0], read64(p));
+    lanes[1] = stripeRound(lanes[1], read64(p + 8));
+    lanes[2] = stripeRound(lanes[2], read64(p + 16));
+    lanes[3] = stripeRound(lanes[3], read64(p + 24));
+}
+
 } // namespace
 
-std::uint64_t contentHash(std::string_view bytes) noexcept {
+ContentHasher& ContentHasher::add(std::string_view bytes) noexcept {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    total_ += bytes.size();
+    if (pendingSize_ + bytes.size() < 32) {
+        std::memcpy(pending_ + pendingSize_, p, bytes.size());
+        pendingSize_ += bytes.size();
+        return *this;
+    }
+    if (pendingSize_ > 0) {
+        const std::size_t fill = 32 - pendingSize_;
+        std::memcpy(pending_ + pendingSize_, p, fill);
+        stripe(lanes_, pending_);
+        p += fill;
+        pendingSize_ = 0;
+    }
+    for (; p + 32 <= end; p += 32)
+        stripe(lanes_, p);
+    pendingSize_ = static_cast<std::size_t>(end - p);
+    std::memcpy(pending_, p, pendingSize_);
+    return *this;
+}
+
+std::uint64_t ContentHasher::value() const noexcept {
     std::uint64_t h;
-    if (bytes.size() >= 32) {
-        std::uint64_t v1 = kPrime1 + kPrime2, v2 = kPrime2, v3 = 0, v4 = 0 - kPrime1;
-        for (; p + 32 <= end; p += 32) {
-            v1 = stripeRound(v1, read64(p));
-            v2 = stripeRound(v2, read64(p + 8));
-            v3 = stripeRound(v3, read64(p + 16));
-            v4 = stripeRound(v4, read64(p + 24));
-        }
-        h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
-        h = mergeRound(h, v1);
-        h = mergeRound(h, v2);
-        h = mergeRound(h, v3);
-        h = mergeRound(h, v4);
+    if (total_ >= 32) {
+        const auto& v = lanes_;
+        h = std::rotl(v[0], 1) + std::rotl(v[1], 7) + std::rotl(v[2], 12) + std::rotl(v[3], 18);
+        for (const std::uint64_t lane : v)
+            h = mergeRound(h, lane);
     } else {
         h = kPrime5;
     }
-    h += bytes.size();
+    h += total_;
+    const char* p = pending_;
+    const char* const end = p + pendingSize_;
     for (; p + 8 <= end; p += 8) {
         h ^= stripeRound(0, read64(p));
         h = std::rotl(h, 27) * kPrime1 + kPrime4;
@@ -81,6 +103,10 @@ std::uint64_t contentHash(std::string_view bytes) noexcept {
     h *= kPrime3;
     h ^= h >> 32;
     return h;
+}
+
+std::uint64_t contentHash(std::string_view bytes) noexcept {
+    return ContentHasher().add(bytes).value();
 }
 
 } // namespace platform

@@ -96,6 +96,17 @@ void TextFile::readAll(Bytes& text) {
     text.resize(filled);
 }
 
+std::size_t TextFile::readSome(char* data, std::size_t size) {
+    if (!reader_)
+        throw EInOutError(kFileNotOpen);
+    try {
+        return os::read(*reader_, data, size);
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
 void TextFile::flushBuffer() {
     if (buffer_.empty())
         return;

@@ -88,6 +88,8 @@ public:
     // Reading: appends the whole file to text. When a read fails, text holds what was read
     // before it and the failure propagates.
     void readAll(Bytes& text);
+    // Reading: up to size bytes of what follows, into data; 0 at the end.
+    std::size_t readSome(char* data, std::size_t size);
 
     // Writing.
     void write(std::string_view text);

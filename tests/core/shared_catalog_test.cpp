@@ -3,6 +3,7 @@
 // else, and files written by other systems.
 
 #include <string>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -91,6 +92,30 @@ TEST(TwoCopies, AChangeInPlaceOfTheSameSizeIsSeenToo) {
     writeFile(path, catalogBytes(fullWidthRecords(2, 1)));
     EXPECT_THROW(c.rewrite(c.records.recordCount()), platform::FileChanged);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2, 1)));
+}
+
+TEST(TwoCopies, ATouchThatLeavesTheBytesDoesNotStopTheNextSave) {
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, catalogBytes(fullWidthRecords(2)));
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); // touch base.txt
+    EXPECT_EQ(c.whyNotWritable(), "");
+    c.records.append(fullWidthRecord(3));
+    c.rewrite(3);
+    EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3)));
+
+    // A touch after an edit of the same size is still an edit.
+    catalog::Catalog other;
+    testsupport::loadCatalogFile(other, path);
+    writeFile(path, catalogBytes(fullWidthRecords(3, 1)));
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+    EXPECT_EQ(other.whyNotWritable(), catalog::kChangedCatalogMessage);
+    EXPECT_THROW(other.rewrite(3), platform::FileChanged);
+    EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3, 1)));
 }
 
 TEST(TwoCopies, AFileDeletedMeanwhileIsWrittenAnewFromMemory) {
