@@ -49,6 +49,8 @@ void stripe(std::uint64_t (&lanes)[4], const char* p) noexcept {
 } // namespace
 
 ContentHasher& ContentHasher::add(std::string_view bytes) noexcept {
+    if (bytes.empty()) // its data may be null, which memcpy must not be given
+        return *this;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     total_ += bytes.size();
