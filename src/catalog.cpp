@@ -1,7 +1,6 @@
 #include "catalog.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <exception>
@@ -25,7 +24,7 @@ const char kChangedCatalogMessage[] =
 
 namespace {
 
-// The refusals of a file that holds more than its records (UTF-8), with the place named.
+// The refusal of a file that holds more than its records, with the place named (UTF-8).
 std::string unkeptMessage(const RecordStore::Unkept& u, const char* const titles[]) {
     using Kind = RecordStore::Unkept::Kind;
     const std::string keep = " Чтобы не потерять это, изменения в файл не записываются. "
