@@ -430,6 +430,12 @@ bool TfmCatalog::rewriteCatalog() {
         // the change stays in memory, the file as the other program left it.
         controls::showMessage(QString::fromUtf8(catalog::kChangedCatalogMessage));
         return false;
+    } catch (const catalog::CatalogNotDurable& e) {
+        // The changes are in the file all the same: the handler goes on as after a save (an
+        // Add clears its fields, so that pressing it again adds no second copy), once the
+        // user has heard what the system could not confirm.
+        controls::showErrorBox(QString::fromUtf8(e.what()));
+        return true;
     }
 }
 
