@@ -700,13 +700,19 @@ std::uint64_t Catalog::knownHash() const {
 
 namespace {
 constexpr std::size_t kComparedPiece = 64 * 1024;
+// How long a comparison of the bytes stands: the check before an operation changes the
+// records in memory and the rewrite that ends it are this close, and a write by another
+// program in between is no likelier than one during the rewrite itself.
+constexpr auto kComparisonStands = std::chrono::milliseconds(50);
 } // namespace
 
 bool Catalog::fileChangedSinceKnown() const {
     const auto now = platform::os::currentStamp(BasePath);
     if (!known_ || !now)
         return false;
-    if (*now == known_->stamp && !known_->timeMayRepeat)
+    if (*now == known_->stamp &&
+        (!known_->timeMayRepeat ||
+         std::chrono::steady_clock::now() - known_->compared < kComparisonStands))
         return false;
     if (now->size != known_->stamp.size)
         return true;
@@ -726,6 +732,7 @@ bool Catalog::fileChangedSinceKnown() const {
         return true;
     // The same bytes: this is the known version, by the stamp it has now.
     remember(read, hash);
+    known_->compared = std::chrono::steady_clock::now();
     return false;
 }
 

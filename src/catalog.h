@@ -6,6 +6,7 @@
 // Record fields are bytes in Windows-1251, never converted to numbers or dates.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -323,6 +324,9 @@ private:
         // and hashing a large catalog would cost the loading a sixth of its time.
         std::shared_ptr<const platform::Bytes> unhashed;
         bool timeMayRepeat = false; // another write could still have left the same stamp
+        // When the bytes were last found the same: a comparison made moments ago stands
+        // for the rewrite that follows it in the same operation.
+        std::chrono::steady_clock::time_point compared{};
     };
     void remember(const platform::FileStamp& stamp, std::uint64_t hash,
                   std::shared_ptr<const platform::Bytes> unhashed = nullptr) const;
