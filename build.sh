@@ -12,12 +12,14 @@ cd "$(dirname "$0")"
 
 # What building and running the program needs.
 build_packages=(build-essential cmake qt6-base-dev)
-# What the tests need beyond that: their frameworks, the locales they run under, and a
+# What the tests need beyond that: their frameworks, the locales they run under, a
 # private X desktop (server, window manager, session and accessibility buses, input and
-# screenshot tools) for the end-to-end tests.
+# screenshot tools) for the end-to-end tests, and the disks of other kinds that the
+# catalog tests make and mount (FAT and exFAT through FUSE, ext2; access control lists).
 test_packages=(googletest libgtest-dev locales
                xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3
-               python3-pyatspi openbox fonts-dejavu-core)
+               python3-pyatspi openbox fonts-dejavu-core
+               dosfstools fusefat exfatprogs exfat-fuse e2fsprogs mount acl)
 
 . tools/debian.sh
 

@@ -1,5 +1,6 @@
 // Any bytes as the catalog file: loading never crashes or hangs, the rewrite writes each
-// loaded record's line, and the records loaded again are the same records.
+// loaded record's line or refuses and leaves the file as it was, and the records loaded
+// again are the same records.
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,7 +42,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load(first, path);
     if (first.CurRow != first.records.entryRow())
         std::abort();
-    first.rewrite(first.records.recordCount());
+    // A file that holds more than its records (text after the end mark, long lines, letters
+    // a UTF-8 file has and Windows-1251 lacks) is refused, and so is text that would read
+    // back as UTF-8; either leaves the file as it was.
+    const std::string refusal = first.whyNotWritable();
+    try {
+        first.rewrite(first.records.recordCount());
+    } catch (const platform::FileChanged&) {
+        std::abort();
+    } catch (const platform::EInOutError&) {
+        std::abort();
+    } catch (const platform::Exception& e) {
+        if (refusal != e.what() && std::string(e.what()) != catalog::kReadsAsUtf8Message)
+            std::abort();
+        std::ifstream in(path, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (now != std::string(reinterpret_cast<const char*>(data), size))
+            std::abort();
+        return 0;
+    }
+    if (!refusal.empty())
+        std::abort();
     // Lines copied as they stood and lines written from their fields alike: the file is
     // each record's written line, nothing else.
     std::string expected;

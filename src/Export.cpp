@@ -94,7 +94,8 @@ void TfmExport::Button1Click() {
     // The date has Latin digits and the separators of the user's format; a separator the
     // code page lacks (the direction marks of some right-to-left formats) becomes "?",
     // toCp1251's stand-in, rather than refusing the export.
-    exportpage::writePage(path, records_, platform::toCp1251(platform::todayDateText()));
+    exportpage::writePage(path, records_, platform::toCp1251(platform::todayDateText()),
+                          platform::joinPath(folder_, catalog::kCatalogFileName));
     // The caller looks at no result: closing is all that matters.
     done(QDialog::Rejected);
 }

@@ -462,8 +462,16 @@ bool TfmCatalog::recordFromFields(int r, Record& record) {
         const QString title = QString::fromUtf8(catalog::kColumnTitles[p.column]);
         if (foreign[p.column])
             continue; // one complaint a field is enough
-        if (p.column == catalog::colNum)
+        if (p.column == catalog::colNum && r == catalog.records.entryRow())
             problems << QStringLiteral("в каталоге может быть не более %1 записей")
+                            .arg(catalog::kMaxRecords);
+        else if (p.column == catalog::colNum)
+            // A Change gives the record its row's number, and a row past 9999 has a number
+            // the line has no room for: nothing is added, only this record stays as it was.
+            problems << QStringLiteral("номер записи %1 длиннее четырёх цифр, отведённых для "
+                                       "него в файле базы: запись с номером больше %2 не может "
+                                       "быть записана в файл")
+                            .arg(r)
                             .arg(catalog::kMaxRecords);
         else if (p.fault == catalog::FieldFault::TooWide)
             problems << QStringLiteral("в поле «%1» не более %2 символов")
@@ -497,6 +505,12 @@ bool TfmCatalog::rewriteCatalog() {
         // the change stays in memory, the file as the other program left it.
         controls::showMessage(QString::fromUtf8(catalog::kChangedCatalogMessage));
         return false;
+    } catch (const catalog::CatalogNotDurable& e) {
+        // The changes are in the file all the same: the handler goes on as after a save (an
+        // Add clears its fields, so that pressing it again adds no second copy), once the
+        // user has heard what the system could not confirm.
+        controls::showErrorBox(QString::fromUtf8(e.what()));
+        return true;
     }
 }
 

@@ -6,6 +6,9 @@
 #include <exception>
 #include <utility>
 
+#include "platform/contenthash.h"
+#include "platform/cp1251.h"
+
 namespace catalog {
 
 const char kIncompleteCatalogMessage[] =
@@ -18,6 +21,40 @@ const char kChangedCatalogMessage[] =
     "Файл базы \"base.txt\" изменила другая программа (или другая копия этой) после того, "
     "как эта его прочитала. Чтобы не стереть те изменения, запись в файл не сделана. "
     "Закройте программу и откройте её снова.";
+
+namespace {
+
+// The refusal of a file that holds more than its records, with the place named (UTF-8).
+std::string unkeptMessage(const RecordStore::Unkept& u, const char* const titles[]) {
+    using Kind = RecordStore::Unkept::Kind;
+    const std::string keep = " Чтобы не потерять это, изменения в файл не записываются. "
+                             "Закройте программу и проверьте файл.";
+    switch (u.kind) {
+    case Kind::Nothing: break;
+    case Kind::TextAfterEnd:
+        return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
+               " начинается со знака конца файла (байт 26), а после него есть ещё текст, "
+               "которого программа не показывает." + keep;
+    case Kind::LongLine:
+        return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
+               " длиннее " + std::to_string(kLineLength) +
+               " символов, и её конец программа не показывает." + keep;
+    case Kind::ForeignCharacter:
+        return "Файл базы \"base.txt\" сохранён в кодировке UTF-8, и в записи " +
+               std::to_string(u.row) + " (строка " + std::to_string(u.line) + ") в поле «" +
+               titles[u.column] +
+               "» есть символы, которых нет в кодировке Windows-1251: программа показывает их "
+               "знаком «?»." + keep;
+    }
+    return {};
+}
+
+} // namespace
+
+const char kReadsAsUtf8Message[] =
+    "Изменения не записаны: записанный так файл базы \"base.txt\" при следующем запуске "
+    "прочитался бы как текст в кодировке UTF-8, и буквы в записях стали бы другими. "
+    "Измените в записях сочетания букв и знаков вне латиницы.";
 
 const char* const kColumnTitles[kColumnCount] = {"Номер",
                                                  "Название фильма",
@@ -273,7 +310,7 @@ std::string_view RecordStore::field(int r, int column) const {
 }
 
 std::string_view RecordStore::loadedLine(const Row& row) const {
-    return {texts_[row.text].data() + row.line, row.lineLength};
+    return {texts_[row.text]->data() + row.line, row.lineLength};
 }
 
 std::string_view RecordStore::loadedField(const Row& row, int column) const {
@@ -332,7 +369,40 @@ void RecordStore::append(Record record) {
         observer_->endInsertRow();
 }
 
-void RecordStore::appendFileText(platform::Bytes text, ActorList& actors) {
+namespace {
+
+// The column whose positions hold character pos (0-based) of a line.
+int columnAt(std::size_t pos) {
+    int c = kColumnCount - 1;
+    while (c > 0 && static_cast<std::size_t>(kFieldStarts[c]) > pos)
+        --c;
+    return c;
+}
+
+// Where reading stopped after a line that ended at stop: past its line break, if any.
+std::size_t pastLineBreak(std::string_view text, std::size_t stop) {
+    if (stop < text.size() && text[stop] == '\r') {
+        ++stop;
+        if (stop < text.size() && text[stop] == '\n')
+            ++stop;
+    } else if (stop < text.size() && text[stop] == '\n') {
+        ++stop;
+    }
+    return stop;
+}
+
+} // namespace
+
+RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList& actors,
+                                                const std::vector<std::size_t>& foreign) {
+    Unkept unkept;
+    const auto note = [&](Unkept::Kind kind, int line, int row = 0, int column = 0) {
+        if (unkept.kind == Unkept::Kind::Nothing)
+            unkept = {kind, line, row, column};
+    };
+    int lines = 0;
+    std::size_t stop = 0; // where the last line read ended, before its break
+    auto nextForeign = foreign.begin();
     const auto textIndex = static_cast<std::uint32_t>(texts_.size());
     // One line of 167 bytes per record in a catalog this program wrote: room for that many
     // rows saves moving them again and again as they come.
@@ -340,6 +410,12 @@ void RecordStore::appendFileText(platform::Bytes text, ActorList& actors) {
     Row entry = std::move(rows_.back());
     rows_.pop_back();
     const auto addLine = [&](std::string_view line, std::size_t offset) {
+        ++lines;
+        stop = offset + line.size();
+        // What stands past position 165 is not read, but spaces are all a rewrite may drop.
+        if (line.size() > static_cast<std::size_t>(kLineLength) &&
+            line.find_first_not_of(' ', kLineLength) != std::string_view::npos)
+            note(Unkept::Kind::LongLine, lines);
         line = line.substr(0, kLineLength);
         // Only the positions of the fields count: a line blank there carries no record,
         // whatever stands past them (it would be written back as a blank line). The other
@@ -347,6 +423,13 @@ void RecordStore::appendFileText(platform::Bytes text, ActorList& actors) {
         const std::string_view number = lineField(line, colNum).text;
         if (number.empty() && blankLine(line))
             return;
+        // A character without a byte stands in the fields as "?": one in a field that is
+        // read (positions the trimming drops hold only bytes 0..32) cannot be written back.
+        for (; nextForeign != foreign.end() && *nextForeign < offset + line.size(); ++nextForeign) {
+            if (*nextForeign >= offset)
+                note(Unkept::Kind::ForeignCharacter, lines, static_cast<int>(rows_.size()),
+                     columnAt(*nextForeign - offset));
+        }
         Row& row = rows_.emplace_back();
         row.text = textIndex;
         row.line = offset;
@@ -355,9 +438,18 @@ void RecordStore::appendFileText(platform::Bytes text, ActorList& actors) {
         row.numLength = static_cast<std::uint8_t>(number.size());
         actors.offer(lineField(line, colRol).text);
     };
-    platform::forEachLine({text.data(), text.size()}, addLine);
+    const std::string_view all(text.data(), text.size());
+    platform::forEachLine(all, addLine);
+    // Reading stops at the end, or at a byte 26 that starts a line: the end mark. Blank
+    // text after it (more marks, line breaks, the padding of old editors) holds nothing.
+    const std::size_t mark = lines == 0 ? 0 : pastLineBreak(all, stop);
+    if (mark < all.size() &&
+        std::any_of(all.begin() + static_cast<std::ptrdiff_t>(mark) + 1, all.end(),
+                    [](char c) { return !isControlOrSpace(c); }))
+        note(Unkept::Kind::TextAfterEnd, lines + 1);
     rows_.push_back(std::move(entry));
-    texts_.push_back(std::move(text));
+    texts_.push_back(std::make_shared<const platform::Bytes>(std::move(text)));
+    return unkept;
 }
 
 bool RecordStore::inWrittenForm(const Row& row) const {
@@ -375,7 +467,7 @@ bool RecordStore::appendLine(int r, std::string& out) const {
     // A loaded line already in its written form, but for the number, which may have
     // changed since: the bytes as they are, the number put in its place.
     const std::size_t at = out.size();
-    out.append(texts_[place.text].data() + place.line, kLineLength);
+    out.append(texts_[place.text]->data() + place.line, kLineLength);
     char* number = out.data() + at;
     std::memset(number, ' ', kFieldWidths[colNum] - place.numLength);
     std::memcpy(number + kFieldWidths[colNum] - place.numLength, place.num.data(), place.numLength);
@@ -525,7 +617,7 @@ bool Catalog::createEmptyFile() {
     BaseFile.assign(BasePath);
     if (!BaseFile.createNew())
         return false;
-    known_ = BaseFile.stamp();
+    remember(*BaseFile.stamp(), platform::contentHash({}));
     return true;
 }
 
@@ -568,7 +660,17 @@ void Catalog::loadRecords() {
     const int firstNew = records.entryRow();
     // Room for a new actor on every line, counting lines of the length this program writes.
     actors.reserve(text.size() / (kLineLength + 2) + 1);
-    records.appendFileText(std::move(text), actors);
+    std::optional<std::uint64_t> hash;
+    std::vector<std::size_t> foreign;
+    if (codepage::isUtf8Text({text.data(), text.size()})) {
+        hash = platform::contentHash({text.data(), text.size()}); // of the bytes on disk
+        // Another editor saved the catalog in UTF-8: its characters, one byte each, are
+        // what the records hold, and the next rewrite writes them in Windows-1251.
+        platform::Bytes converted(text.size());
+        converted.resize(codepage::utf8ToCp1251({text.data(), text.size()}, converted.data(), foreign));
+        text = std::move(converted);
+    }
+    const RecordStore::Unkept unkept = records.appendFileText(std::move(text), actors, foreign);
     CurRow += records.entryRow() - firstNew;
     if (failure)
         std::rethrow_exception(failure);
@@ -576,24 +678,91 @@ void Catalog::loadRecords() {
     BaseFile.close();
     CurRow = records.entryRow();
     loaded_ = Loaded::Whole;
-    known_ = stamp;
+    unkept_ = unkeptMessage(unkept, kColumnTitles);
+    if (hash)
+        remember(*stamp, *hash);
+    else
+        remember(*stamp, 0, records.lastText()); // the store holds the bytes as they were read
 }
 
-std::string Catalog::whyNotWritable() const {
+void Catalog::remember(const platform::FileStamp& stamp, std::uint64_t hash,
+                       std::shared_ptr<const platform::Bytes> unhashed) const {
+    known_ = KnownVersion{stamp, hash, std::move(unhashed), platform::os::timeMayRepeat(stamp)};
+}
+
+std::uint64_t Catalog::knownHash() const {
+    if (known_->unhashed) {
+        known_->hash = platform::contentHash({known_->unhashed->data(), known_->unhashed->size()});
+        known_->unhashed.reset();
+    }
+    return known_->hash;
+}
+
+namespace {
+constexpr std::size_t kComparedPiece = 64 * 1024;
+// How long a comparison of the bytes stands: the check before an operation changes the
+// records in memory and the rewrite that ends it are this close, and a write by another
+// program in between is no likelier than one during the rewrite itself.
+constexpr auto kComparisonStands = std::chrono::milliseconds(50);
+} // namespace
+
+bool Catalog::fileChangedSinceKnown() const {
+    const auto now = platform::os::currentStamp(BasePath);
+    if (!known_ || !now)
+        return false;
+    if (*now == known_->stamp &&
+        (!known_->timeMayRepeat ||
+         std::chrono::steady_clock::now() - known_->compared < kComparisonStands))
+        return false;
+    if (now->size != known_->stamp.size)
+        return true;
+    // A piece at a time: a buffer for the whole file would cost more in fresh pages than
+    // reading and hashing it.
+    platform::TextFile file;
+    file.assign(BasePath);
+    file.reset();
+    const auto piece = std::make_unique_for_overwrite<char[]>(kComparedPiece);
+    platform::ContentHasher hasher;
+    while (const std::size_t n = file.readSome(piece.get(), kComparedPiece))
+        hasher.add({piece.get(), n});
+    const platform::FileStamp read = *file.stamp();
+    file.close();
+    const std::uint64_t hash = hasher.value();
+    if (hash != knownHash())
+        return true;
+    // The same bytes: this is the known version, by the stamp it has now.
+    remember(read, hash);
+    known_->compared = std::chrono::steady_clock::now();
+    return false;
+}
+
+std::string Catalog::whyNotFromMemory() const {
     switch (loaded_) {
     case Loaded::NotOpened: return kUnreadCatalogMessage;
     case Loaded::Partly: return kIncompleteCatalogMessage;
     case Loaded::Whole: break;
     }
+    return unkept_;
+}
+
+std::string Catalog::whyNotWritable() const {
+    if (std::string why = whyNotFromMemory(); !why.empty())
+        return why;
     // A file that has gone leaves nothing on disk to lose: the rewrite makes it anew.
-    if (const auto now = platform::os::currentStamp(BasePath); known_ && now && now != known_)
+    if (fileChangedSinceKnown())
         return kChangedCatalogMessage;
     return {};
 }
 
+CatalogNotDurable::CatalogNotDurable(int code)
+    : platform::EInOutError(
+          code, "Изменения записаны в файл базы \"base.txt\", но система не подтвердила, что "
+                "они сохранятся при внезапном отключении питания (" +
+                    platform::ioErrorText(code) + ").") {}
+
 void Catalog::rewrite(int n) {
-    if (loaded_ != Loaded::Whole)
-        throw platform::Exception(whyNotWritable());
+    if (std::string why = whyNotFromMemory(); !why.empty())
+        throw platform::Exception(why);
     // The whole text first: a record that cannot be written stops the rewrite before the
     // file is touched.
     std::string text;
@@ -602,12 +771,27 @@ void Catalog::rewrite(int n) {
         if (!records.appendLine(r, text))
             throw RecordNotWritable(r, unwritableFields(records.row(r)));
     }
+    // Loading takes a file that is valid UTF-8 with letters of several bytes for UTF-8:
+    // Windows-1251 text that happens to be so would come back as other letters.
+    if (codepage::isUtf8Text(text))
+        throw platform::Exception(kReadsAsUtf8Message);
+    // Where the stamp says "maybe", the bytes decide before the file is held; the held file
+    // must then still have the stamp that the bytes were found under.
+    if (fileChangedSinceKnown())
+        throw platform::FileChanged();
     BaseFile.assign(BasePath);
-    BaseFile.rewrite(known_);
+    BaseFile.rewrite(known_ ? std::optional(known_->stamp) : std::nullopt);
     keepTheCatalogAsRead();
     BaseFile.write(text);
-    BaseFile.close();
-    known_ = BaseFile.stamp();
+    try {
+        BaseFile.close();
+    } catch (const platform::os::ReplacedNotDurable& e) {
+        // The new file is in place all the same: it is the version to replace next time.
+        remember(e.placed, platform::contentHash(text));
+        rewritten_ = true;
+        throw CatalogNotDurable(e.ErrorCode);
+    }
+    remember(*BaseFile.stamp(), platform::contentHash(text));
     rewritten_ = true;
 }
 
@@ -616,7 +800,7 @@ void Catalog::keepTheCatalogAsRead() {
     // run read (the rewrite replaces no other version): it becomes the backup, so that
     // whatever the user does today, the catalog they started with can be had back. An
     // empty catalog, or one that was missing, has nothing worth keeping.
-    if (BackupPath.empty() || rewritten_ || !known_ || known_->size == 0)
+    if (BackupPath.empty() || rewritten_ || !known_ || known_->stamp.size == 0)
         return;
     BaseFile.keepReplacedFileAs(BackupPath);
 }

@@ -6,6 +6,7 @@
 // Record fields are bytes in Windows-1251, never converted to numbers or dates.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -156,16 +157,37 @@ public:
 
     // Stores the record in the entry row and grows the tables by a new empty entry row.
     void append(Record record);
+    // What a loaded text holds that the store does not keep, so that a rewrite from memory
+    // would lose it; the first such place in the text.
+    struct Unkept {
+        enum class Kind {
+            Nothing,
+            ForeignCharacter, // a character without a byte in Windows-1251 (a UTF-8 file)
+            LongLine,         // more than spaces past position 165
+            TextAfterEnd,     // more than blank text after a byte 26 that ends the catalog
+        };
+        Kind kind = Kind::Nothing;
+        int line = 0;   // the line of the file, from 1
+        int row = 0;    // ForeignCharacter: the record's row and the field's column
+        int column = 0;
+    };
     // Appends a record for each line of a catalog file's text (read by the rules of the
     // file layer) whose field positions are not blank, each field trimmed, and offers each
     // record's actor to actors as it goes (the line is then still at hand). The store keeps
-    // the text.
-    void appendFileText(platform::Bytes text, ActorList& actors);
+    // the text. foreign: the places in text of characters that stand for ones the code page
+    // lacks, in order.
+    Unkept appendFileText(platform::Bytes text, ActorList& actors,
+                          const std::vector<std::size_t>& foreign = {});
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
     // of their new rows.
     void remove(int r);
+
+    // The text of the last appendFileText(), or nothing.
+    std::shared_ptr<const platform::Bytes> lastText() const {
+        return texts_.empty() ? nullptr : texts_.back();
+    }
 
     void setObserver(StoreObserver* observer) { observer_ = observer; }
     StoreObserver* observer() const { return observer_; }
@@ -195,7 +217,9 @@ private:
     void release(Row& row);
 
     std::vector<Row> rows_;
-    std::vector<platform::Bytes> texts_; // the texts records were loaded from
+    // The texts records were loaded from; shared, so that a catalog can keep the last one
+    // as the content it read without a copy.
+    std::vector<std::shared_ptr<const platform::Bytes>> texts_;
     std::vector<Record> stored_;
     std::vector<std::int32_t> freeStored_; // places in stored_ that no row uses
     std::string header_[2];
@@ -262,7 +286,10 @@ public:
     // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
     // actor rule to each record. Blank lines carry no record. On a failure the records
     // read so far stay, each in a complete row, and the error propagates; the catalog is
-    // then incomplete and refuses every later rewrite.
+    // then incomplete and refuses every later rewrite. A file in UTF-8 (another editor saved
+    // it so) is read by characters and held in Windows-1251. A file that holds what the
+    // records do not (text past a byte 26 that ends it, more than spaces past position 165,
+    // characters Windows-1251 lacks) is shown, but refuses every rewrite.
     void loadRecords();
     // Creates the empty catalog file, as no file existed. False when a file has appeared
     // there meanwhile (another copy of the program made it): it is left alone, for
@@ -272,14 +299,18 @@ public:
     bool complete() const { return loaded_ == Loaded::Whole; }
 
     // Why the catalog file may not be rewritten from memory now (UTF-8, for the user), or
-    // nothing when it may: a loading that failed would destroy the records never read, and
-    // a file that another program changed since this one read or wrote it would lose that
-    // change.
+    // nothing when it may: a loading that failed would destroy the records never read, a
+    // file that holds more than its records would lose the rest, and a file that another
+    // program changed since this one read or wrote it would lose that change. May read the
+    // file to decide (see fileChangedSinceKnown()), and throws EInOutError when it cannot.
     std::string whyNotWritable() const;
     // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
     // file, a record that cannot be written (RecordNotWritable), a catalog that was not
-    // read whole (platform::Exception), and a file that another program changed since this
-    // one last read or wrote it (platform::FileChanged).
+    // read whole or holds more than its records, or whose text would read back as UTF-8
+    // (platform::Exception), and a file that another program changed since this one last
+    // read or wrote it (platform::FileChanged).
+    // When the new file is in place but the system could not make that durable, the error
+    // (CatalogNotDurable) still leaves the new file the version this catalog knows.
     void rewrite(int n);
 
 private:
@@ -287,10 +318,44 @@ private:
 
     enum class Loaded { Whole, NotOpened, Partly };
     Loaded loaded_ = Loaded::Whole;
-    // The version of the file last read or written; a rewrite replaces only that one.
-    std::optional<platform::FileStamp> known_;
+    // Why the file may not be rewritten from what memory holds, whatever is on disk now.
+    std::string whyNotFromMemory() const;
+    // The version of the file last read or written; a rewrite replaces only that one. The
+    // stamp alone cannot always tell: a same-size write within the same tick of a coarse
+    // clock (FAT keeps times in 2 seconds) leaves it as it was, and a touch changes it
+    // though the bytes stay. So the hash of the bytes is kept, and where the stamp says
+    // "maybe" the bytes decide.
+    struct KnownVersion {
+        platform::FileStamp stamp;
+        std::uint64_t hash = 0;
+        // The bytes read, until their hash is first needed: most loadings never need it,
+        // and hashing a large catalog would cost the loading a sixth of its time.
+        std::shared_ptr<const platform::Bytes> unhashed;
+        bool timeMayRepeat = false; // another write could still have left the same stamp
+        // When the bytes were last found the same: a comparison made moments ago stands
+        // for the rewrite that follows it in the same operation.
+        std::chrono::steady_clock::time_point compared{};
+    };
+    void remember(const platform::FileStamp& stamp, std::uint64_t hash,
+                  std::shared_ptr<const platform::Bytes> unhashed = nullptr) const;
+    std::uint64_t knownHash() const;
+    // True when the file at BasePath is no longer the known version (a file gone is not
+    // changed: there is nothing on disk to lose). Reads the file when the stamp says
+    // "maybe", and takes its new stamp when the bytes are the same.
+    bool fileChangedSinceKnown() const;
+    // Found out by the bytes, so also by const checks.
+    mutable std::optional<KnownVersion> known_;
+    // Set by loading a file that holds more than its records: the message of the refusal.
+    std::string unkept_;
     // Whether a rewrite of this run has succeeded: only the first keeps the old file.
     bool rewritten_ = false;
+};
+
+// A rewrite whose new file is in place, whose last step (the sync of the folder, which
+// makes the new name survive a power cut) failed.
+class CatalogNotDurable : public platform::EInOutError {
+public:
+    explicit CatalogNotDurable(int code);
 };
 
 // The messages of a refused rewrite (UTF-8): after a loading that failed part-way, after
@@ -298,5 +363,7 @@ private:
 extern const char kIncompleteCatalogMessage[];
 extern const char kUnreadCatalogMessage[];
 extern const char kChangedCatalogMessage[];
+// A rewrite refused because its Windows-1251 text would be read as UTF-8 by the next loading.
+extern const char kReadsAsUtf8Message[];
 
 } // namespace catalog

@@ -79,7 +79,11 @@ std::string pageText(const catalog::RecordStore& records, const std::string& dat
 }
 
 void writePage(const std::string& path, const catalog::RecordStore& records,
-               const std::string& dateText) {
+               const std::string& dateText, const std::string& catalogPath) {
+    // A page named like the export but standing for the catalog (a link to base.txt) would
+    // replace the user's records by a list of their names.
+    if (!catalogPath.empty() && platform::sameFile(path, catalogPath))
+        throw platform::EInOutError(5);
     // TextFile writes to a temporary file and puts it in place only at close(): a failure
     // anywhere leaves an earlier page whole and no half-written one. If a step throws,
     // the file object's destructor drops the temporary file.

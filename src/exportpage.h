@@ -16,8 +16,9 @@ extern const char kPageFileName[];
 std::string pageText(const catalog::RecordStore& records, const std::string& dateText);
 
 // Writes the page to path, replacing an earlier one whole only once the new one is
-// complete. Throws platform::EInOutError.
+// complete. Throws platform::EInOutError; with code 5 and touching nothing when path is
+// the catalog file at catalogPath itself, however reached (a link, another name of it).
 void writePage(const std::string& path, const catalog::RecordStore& records,
-               const std::string& dateText);
+               const std::string& dateText, const std::string& catalogPath = {});
 
 } // namespace exportpage

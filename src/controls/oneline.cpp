@@ -8,12 +8,12 @@ namespace controls {
 
 namespace {
 
+// The breaks that end a line of pasted text. A vertical tab or a form feed breaks no line
+// of the catalog, and a stored name may hold one: it is shown and kept whole.
 bool isLineBreak(QChar c) {
     switch (c.unicode()) {
     case u'\n':
     case u'\r':
-    case u'\v':
-    case u'\f':
     case 0x0085: // next line
     case 0x2028: // line separator
     case 0x2029: // paragraph separator

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace codepage {
 
@@ -133,6 +134,48 @@ std::string toCp1251(std::string_view utf8, bool* ok) {
     if (ok)
         *ok = encodable;
     return out;
+}
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool isUtf8Text(std::string_view bytes) noexcept {
+    if (bytes.starts_with(kByteOrderMark))
+        return true;
+    bool multiByte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        // Most of a catalog is ASCII: eight bytes at a time until a byte beyond it.
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes.data() + i, 8);
+            if ((eight & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t at = i;
+        if (nextUtf8(bytes, i) < 0)
+            return false;
+        multiByte |= i - at > 1;
+    }
+    return multiByte;
+}
+
+std::size_t utf8ToCp1251(std::string_view bytes, char* out, std::vector<std::size_t>& foreign) {
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++n) {
+        const std::int32_t ch = nextUtf8(bytes, i);
+        const int byte = ch < 0 ? -1 : cp1251ByteOf(static_cast<char32_t>(ch));
+        if (byte < 0)
+            foreign.push_back(n);
+        out[n] = byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return n;
 }
 
 } // namespace codepage

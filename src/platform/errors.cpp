@@ -4,6 +4,8 @@ namespace platform {
 
 EInOutError::EInOutError(int code) : Exception(ioErrorText(code)), ErrorCode(code) {}
 
+EInOutError::EInOutError(int code, const std::string& text) : Exception(text), ErrorCode(code) {}
+
 std::string ioErrorText(int code) {
     switch (code) {
     case 2: return "File not found";

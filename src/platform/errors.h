@@ -20,6 +20,10 @@ class EInOutError : public Exception {
 public:
     explicit EInOutError(int code);
     int ErrorCode;
+
+protected:
+    // A failure with the code whose text says more than the code's own text.
+    EInOutError(int code, const std::string& text);
 };
 
 // The message text for an I/O error code, without a trailing period.

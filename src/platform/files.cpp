@@ -25,6 +25,14 @@ bool fileExists(const std::string& path) {
     return os::existsAsFile(path);
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    const auto first = os::currentStamp(a);
+    const auto second = os::currentStamp(b);
+    // The whole stamp, not only the file's number: some FUSE drivers (fusefat) give every
+    // file the same one, and one file seen twice at once has the same size and time too.
+    return first && second && *first == *second;
+}
+
 TextFile::TextFile() = default;
 
 TextFile::~TextFile() {
@@ -86,6 +94,17 @@ void TextFile::readAll(Bytes& text) {
             break;
     }
     text.resize(filled);
+}
+
+std::size_t TextFile::readSome(char* data, std::size_t size) {
+    if (!reader_)
+        throw EInOutError(kFileNotOpen);
+    try {
+        return os::read(*reader_, data, size);
+    } catch (...) {
+        abandon();
+        throw;
+    }
 }
 
 void TextFile::flushBuffer() {

@@ -28,6 +28,11 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // failure: anything unreadable simply does not exist.
 bool fileExists(const std::string& path);
 
+// True when both paths name one existing file, however each reaches it (links followed,
+// two names of one file): their stamps are the same. Reports nothing on failure: what
+// cannot be seen is no file.
+bool sameFile(const std::string& a, const std::string& b);
+
 using os::FileStamp;
 
 // Leaves the elements a vector grows by uninitialised, so that a file's bytes are read
@@ -83,6 +88,8 @@ public:
     // Reading: appends the whole file to text. When a read fails, text holds what was read
     // before it and the failure propagates.
     void readAll(Bytes& text);
+    // Reading: up to size bytes of what follows, into data; 0 at the end.
+    std::size_t readSome(char* data, std::size_t size);
 
     // Writing: keeps the file that the write replaces under the name backup, made when
     // the write completes (os::keepReplacedFileAs); a backup that cannot be made is none.

@@ -63,8 +63,22 @@ void writeAll(WriteHandle& h, const char* data, std::size_t size);
 void keepReplacedFileAs(WriteHandle& h, const std::string& backup) noexcept;
 // Makes the temporary file durable and puts it in place of the target; returns the stamp
 // of the file now in place. On failure the temporary file is removed and the target is
-// left as it was.
+// left as it was, except for ReplacedNotDurable.
 FileStamp commitReplace(WriteHandlePtr h);
+
+// The new file is in place of the target, but the last step, which makes its new name
+// survive a power cut, failed: the file on disk is the new one, with this stamp.
+class ReplacedNotDurable : public EInOutError {
+public:
+    ReplacedNotDurable(int code, const FileStamp& placed) : EInOutError(code), placed(placed) {}
+    FileStamp placed;
+};
+
+// True when a write to the file now could leave it with the same time of last write as in
+// stamp: that time is within the coarsest granularity that file systems keep it in (two
+// seconds, on FAT) of now, or later than now. Until then a same-size write need not change
+// the stamp.
+bool timeMayRepeat(const FileStamp& stamp) noexcept;
 
 // Creates an empty file at path (following a symbolic link that points nowhere yet) only
 // when nothing exists there; returns its stamp, or nothing when a file is already there.

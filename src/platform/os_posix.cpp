@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/errno_codes.h"
 #include "platform/tempname.h"
@@ -123,6 +127,48 @@ std::string followLinks(const std::string& path) {
     throw EInOutError(ioCodeFromErrno(ELOOP));
 }
 
+// What a file system or the user's rights may refuse when a new file is to take an old
+// one's owner, mode and attributes: FAT has no owners or modes (FUSE gives ENOSYS), some
+// systems no extended attributes, and only root may give a file away. The new file is
+// then written without them; any other failure is one of the disk's.
+bool mayGoWithout(int err) {
+    return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM || err == EINVAL;
+}
+
+// Extended attributes (access control lists are kept as such) that the system lets this
+// user read on the old file and set on the new one; what it refuses is left behind.
+void copyExtendedAttributes(int oldFd, int newFd) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(oldFd, nullptr, 0);
+        if (size <= 0)
+            return; // none, or none the system keeps
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t n = ::flistxattr(oldFd, names.data(), names.size());
+        if (n >= 0) {
+            names.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        if (errno != ERANGE)
+            return;
+        // The list grew between the two calls: ask again.
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t size = ::fgetxattr(oldFd, name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t n = ::fgetxattr(oldFd, name, value.data(), value.size());
+        if (n < 0)
+            continue;
+        if (::fsetxattr(newFd, name, value.data(), static_cast<std::size_t>(n), 0) != 0 &&
+            !mayGoWithout(errno) && errno != EACCES)
+            throw EInOutError(ioCodeFromErrno(errno));
+    }
+}
+
 // A rename must survive a power cut too. File systems that cannot sync a folder say so
 // with EINVAL; the new file is in place either way.
 void syncFolder(const std::string& folder) {
@@ -215,6 +261,26 @@ void keepBackup(const WriteHandle& h) noexcept {
     } catch (...) {
         // Only a name that could not be made gets here: no backup, and the save goes on.
     }
+}
+
+// The new file takes what the old one had and this user may give it: its owner and group
+// (root always can; anyone else only a group of their own, also when the owner is someone
+// else's), its extended attributes (access control lists among them) and its permission
+// bits. The owner goes first, since changing it may clear the set-id bits, and the mode
+// last, since an access control list sets the permission bits too.
+void keepOwnerModeAndAttributes(int oldFd, int newFd, const struct stat& old) {
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        if (::fchown(newFd, old.st_uid, old.st_gid) != 0) {
+            if (!mayGoWithout(errno))
+                throw EInOutError(ioCodeFromErrno(errno));
+            // The group alone, where this user belongs to it.
+            if (::fchown(newFd, static_cast<uid_t>(-1), old.st_gid) != 0 && !mayGoWithout(errno))
+                throw EInOutError(ioCodeFromErrno(errno));
+        }
+    }
+    copyExtendedAttributes(oldFd, newFd);
+    if (::fchmod(newFd, old.st_mode & 07777) != 0 && !mayGoWithout(errno))
+        throw EInOutError(ioCodeFromErrno(errno));
 }
 
 } // namespace
@@ -328,17 +394,8 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
         if (errno != EEXIST || attempt > 100)
             fail(errno, target);
     }
-    if (keepOwnerAndMode) {
-        // The new file takes the old one's owner where the system lets this user give it
-        // (root always can; anyone else only a group of their own), so that a catalog
-        // rewritten by root stays its user's. The owner goes first: changing it may clear
-        // the set-id bits, which the mode then restores.
-        if ((held.st_uid != ::geteuid() || held.st_gid != ::getegid()) &&
-            ::fchown(h->fd, held.st_uid, held.st_gid) != 0 && errno != EPERM)
-            fail(errno, target);
-        if (::fchmod(h->fd, mode) != 0)
-            fail(errno, target);
-    }
+    if (keepOwnerAndMode)
+        keepOwnerModeAndAttributes(h->targetFd, h->fd, held);
     return h;
 }
 
@@ -385,7 +442,11 @@ FileStamp commitReplace(WriteHandlePtr h) {
         ::unlink(h->temp.c_str());
         throw EInOutError(ioCodeFromErrno(err));
     }
-    syncFolder(h->folder);
+    try {
+        syncFolder(h->folder);
+    } catch (const EInOutError& e) {
+        throw ReplacedNotDurable(e.ErrorCode, stampOf(st));
+    }
     return stampOf(st);
 }
 
@@ -416,6 +477,17 @@ std::optional<FileStamp> currentStamp(const std::string& path) noexcept {
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return stampOf(st);
+}
+
+bool timeMayRepeat(const FileStamp& stamp) noexcept {
+    constexpr std::int64_t kCoarsest = 2'000'000'000; // in nanoseconds, as the stamp
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return true;
+    const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    // A second more for times rounded up, and for a clock of the file system that is a
+    // little ahead of this one's (a network share, a FUSE driver).
+    return stamp.modified > nowNs - kCoarsest - 1'000'000'000;
 }
 
 bool existsAsFile(const std::string& path) noexcept {

@@ -491,6 +491,17 @@ std::optional<FileStamp> currentStamp(const std::string& path) noexcept {
     }
 }
 
+bool timeMayRepeat(const FileStamp& stamp) noexcept {
+    constexpr std::int64_t kCoarsest = 2 * 10'000'000; // in 100 ns, as the stamp: FAT's 2 s
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const auto nowTicks = static_cast<std::int64_t>(
+        (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+    // A second more for times rounded up, and for the clock of a network share that is a
+    // little ahead of this one's.
+    return stamp.modified > nowTicks - kCoarsest - 10'000'000;
+}
+
 bool existsAsFile(const std::string& path) noexcept {
     try {
         BY_HANDLE_FILE_INFORMATION info;

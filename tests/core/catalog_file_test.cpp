@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog.h"
+#include "platform/cp1251.h"
 #include "platform/files.h"
 #include "samples.h"
 #include "tempdir.h"
@@ -257,6 +258,175 @@ const FileCase kFileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, Loading, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- Files that hold more than their records --------------------------------------------
+
+// A file whose text a rewrite from memory would lose: it loads what it shows, and then
+// refuses every rewrite, with the place named, until the program is started again.
+struct UnkeptCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Record> records;
+    const char* message; // what the refusal names, or nullptr when the file may be rewritten
+};
+void PrintTo(const UnkeptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MoreThanTheRecords : public ::testing::TestWithParam<UnkeptCase> {};
+
+TEST_P(MoreThanTheRecords, IsShownAndKeptOrTheRewriteIsRefused) {
+    const UnkeptCase& uc = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, uc.bytes);
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    std::vector<Record> shown;
+    for (int r = 1; r <= c.records.recordCount(); ++r)
+        shown.push_back(c.records.row(r));
+    EXPECT_EQ(shown, uc.records);
+    ASSERT_TRUE(c.complete());
+
+    c.records.append(kSecond);
+    if (!uc.message) {
+        EXPECT_EQ(c.whyNotWritable(), "");
+        c.rewrite(c.records.recordCount());
+        std::vector<Record> written = uc.records;
+        written.push_back(kSecond);
+        EXPECT_EQ(readFile(path), testsupport::catalogBytes(written));
+        return;
+    }
+    const std::string why = c.whyNotWritable();
+    EXPECT_NE(why.find(uc.message), std::string::npos) << why;
+    try {
+        c.rewrite(c.records.recordCount());
+        ADD_FAILURE() << "the rewrite was not refused";
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.what(), why);
+    }
+    EXPECT_EQ(readFile(path), uc.bytes);
+    EXPECT_EQ(listFolder(dir.path()), "base.txt");
+}
+
+const UnkeptCase kUnkeptCases[] = {
+    // A byte 26 at a line's start ends the catalog; text after it is not shown, so a
+    // rewrite would drop it.
+    {"TextAfterTheEndMark",
+     kFirstLine + "\r\n\x1A" + kSecondLine + "\r\n" + kFirstLine + "\r\n",
+     {kFirst},
+     "строка 2 начинается со знака конца файла"},
+    {"TextAfterAMarkInTheFirstLine", "\x1A" + kSecondLine, {}, "строка 1 начинается"},
+    {"TextAfterAMarkAfterCrLines", kFirstLine + "\r" + kFirstLine + "\r\x1A\x1A" + "x", {kFirst, kFirst},
+     "строка 3 начинается"},
+    // Blank text after the mark holds nothing to lose.
+    {"OnlyTheMarkAtTheEnd", kFirstLine + "\r\n\x1A", {kFirst}, nullptr},
+    {"BlankTextAfterTheMark",
+     kFirstLine + "\r\n\x1A\r\n  \t" + kNul + kNul + "\x1A\x1A\x1A", {kFirst}, nullptr},
+    // What stands past position 165 is not read: spaces may go, anything else may not.
+    {"TextPast165", kFirstLine + "\r\n" + kSecondLine + "EXTRA TEXT\r\n", {kFirst, kSecond},
+     "строка 2 длиннее 165 символов"},
+    {"TextPast165OnALineOfBlankFields", spaces(165) + "junk\r\n" + kFirstLine, {kFirst},
+     "строка 1 длиннее"},
+    {"ATabPast165", kFirstLine + "   \t\r\n", {kFirst}, "строка 1 длиннее"},
+    {"SpacesPast165", kFirstLine + spaces(40) + "\r\n" + kSecondLine, {kFirst, kSecond}, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, MoreThanTheRecords, ::testing::ValuesIn(kUnkeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A catalog saved as UTF-8 by another editor ---------------------------------------
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+TEST(Utf8Catalog, IsReadByCharactersAndWrittenBackInWindows1251) {
+    // Full-width Cyrillic records: each line is 165 characters, but some 300 bytes, in UTF-8.
+    const auto records = testsupport::fullWidthRecords(20);
+    const std::string cp1251 = testsupport::catalogBytes(records);
+    const std::string utf8 = codepage::fromCp1251(cp1251);
+    ASSERT_GT(utf8.size(), cp1251.size() + 20 * 100);
+    for (const bool mark : {false, true}) {
+        SCOPED_TRACE(mark ? "with a byte-order mark" : "without a byte-order mark");
+        TempDir dir;
+        const std::string path = dir.file("base.txt");
+        writeFile(path, (mark ? kByteOrderMark : "") + utf8);
+        catalog::Catalog c;
+        testsupport::loadCatalogFile(c, path);
+        ASSERT_EQ(c.records.recordCount(), 20);
+        for (int r = 1; r <= 20; ++r)
+            ASSERT_EQ(Record(c.records.row(r)), records[static_cast<std::size_t>(r) - 1]) << r;
+        EXPECT_EQ(c.whyNotWritable(), "");
+        c.records.remove(20);
+        c.rewrite(c.records.recordCount());
+        EXPECT_TRUE(readFile(path) == testsupport::catalogBytes({records.begin(), records.end() - 1}))
+            << "not the catalog in Windows-1251";
+    }
+}
+
+TEST(Utf8Catalog, AByteOrderMarkBeforeLatinTextIsNoPartOfTheFirstRecord) {
+    EXPECT_EQ(loadBytes(kByteOrderMark + kFirstLine + "\r\n" + kSecondLine),
+              (std::vector<Record>{kFirst, kSecond}));
+}
+
+TEST(Utf8Catalog, ACharacterWindows1251LacksRefusesTheRewriteNamingRecordAndField) {
+    // "Amélie" and "Øresund": letters the code page has no byte for.
+    const std::string first = codepage::fromCp1251(kFirstLine);
+    const std::string name = "Am\xC3\xA9lie"; // 6 characters, 7 bytes
+    const std::string second = "   2" + spaces(29) + name + codepage::fromCp1251(kSecondLine.substr(39));
+    const std::string actor = "\xC3\x98resund";
+    const std::string third = codepage::fromCp1251(kSecondLine.substr(0, 42)) + spaces(27) + actor +
+                              codepage::fromCp1251(kSecondLine.substr(77));
+    for (const auto& [lines, message] :
+         {std::pair{first + "\r\n" + second + "\r\n" + third + "\r\n",
+                    "в записи 2 (строка 2) в поле «Название фильма»"},
+          std::pair{first + "\r\n\r\n" + third + "\r\n" + second,
+                    "в записи 2 (строка 3) в поле «В главной роли»"}}) {
+        SCOPED_TRACE(message);
+        TempDir dir;
+        const std::string path = dir.file("base.txt");
+        writeFile(path, lines);
+        catalog::Catalog c;
+        testsupport::loadCatalogFile(c, path);
+        ASSERT_EQ(c.records.recordCount(), 3);
+        EXPECT_EQ(Record(c.records.row(1)), kFirst);
+        const std::string why = c.whyNotWritable();
+        EXPECT_NE(why.find("UTF-8"), std::string::npos) << why;
+        EXPECT_NE(why.find(message), std::string::npos) << why;
+        EXPECT_THROW(c.rewrite(3), platform::Exception);
+        EXPECT_EQ(readFile(path), lines);
+        EXPECT_EQ(listFolder(dir.path()), "base.txt");
+    }
+}
+
+TEST(Utf8Catalog, Windows1251TextThatIsNoUtf8StaysAsItIs) {
+    // Bytes that are valid UTF-8 only by chance do not make a file UTF-8 unless all are.
+    const Record cyrillic = film("1", "\xD1\xEE\xEB\xFF\xF0\xE8\xF1"); // Солярис
+    const Record marks = film("2", "\xAB\xC6\xA8\xBB \xB9 5");            // «ЖЁ» № 5
+    const std::string bytes = catalog::catalogLine(cyrillic) + "\r\n" + catalog::catalogLine(marks);
+    EXPECT_EQ(loadBytes(bytes), (std::vector<Record>{cyrillic, marks}));
+}
+
+TEST(Utf8Catalog, Windows1251TextThatWouldReadBackAsUtf8IsNotWritten) {
+    // Capitals followed by marks of the upper half: each pair is a UTF-8 letter, so the
+    // next loading would take the file for UTF-8 and show other letters.
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, kFirstLine + "\r\n");
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    c.records.append(film("2", "\xC6\xAB\xD0\xBB")); // Ж«Р»
+    try {
+        c.rewrite(2);
+        ADD_FAILURE() << "written";
+    } catch (const platform::Exception& e) {
+        EXPECT_STREQ(e.what(), catalog::kReadsAsUtf8Message);
+    }
+    EXPECT_EQ(readFile(path), kFirstLine + "\r\n");
+    // One letter more that no UTF-8 sequence takes, and it is written.
+    c.records.replace(2, film("2", "\xC6\xAB\xD0\xBB\xFF"));
+    c.rewrite(2);
+    EXPECT_EQ(loadBytes(readFile(path)), (std::vector<Record>{kFirst, film("2", "\xC6\xAB\xD0\xBB\xFF")}));
+}
+
 // Files are read in pieces; a line, its CR LF, or a byte 26 that falls across the edge of
 // a piece must read as if it did not. Moving a long first line's end over a range of
 // offsets around the likely piece sizes puts every part of the next lines on that edge.
@@ -290,7 +460,7 @@ TEST(CatalogFile, ARewriteWritesEveryLoadedLineInItsOwnForm) {
         {"as written", kFirstLine},
         {"fields left-aligned", rawFields({"2", "Left", "1", "Actor"})},
         {"a tab before a field", "   3\t" + kFirstLine.substr(5)},
-        {"text past position 165", kSecondLine + "junk"},
+        {"spaces past position 165", kSecondLine + "   "},
         {"short", "   5" + spaces(30) + "Short"},
         {"a control byte inside the padding", "   6" + spaces(10) + "\x01" + kFirstLine.substr(15)},
         {"an empty field of NUL bytes", kFirstLine.substr(0, 42) + std::string(35, '\0') +

@@ -313,6 +313,57 @@ TEST(ExportPageFile, FullDiskLeavesTheEarlierPageWholeAndNoPartialPage) {
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(listFolder(folder), exportpage::kPageFileName);
 }
+
+// A page name that stands for the catalog itself must never turn the catalog into a page.
+TEST(ExportPageFile, NeverReplacesTheCatalogHoweverThePageNameReachesIt) {
+    const struct {
+        const char* name;
+        bool link;          // a symbolic link, else a second name (a hard link)
+        const char* target; // what the link says, relative to the folder or "" for full path
+    } cases[] = {
+        {"relative link", true, "base.txt"},
+        {"link by the full path", true, ""},
+        {"link to a link", true, "second-link"},
+        {"second name of the file", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string catalogPath = dir.file("base.txt");
+        const std::string catalogBytes = "   1                     a film in the catalog\r\n";
+        writeFile(catalogPath, catalogBytes);
+        const std::string page = dir.file(exportpage::kPageFileName);
+        if (!c.link) {
+            ASSERT_EQ(::link(catalogPath.c_str(), page.c_str()), 0);
+        } else if (std::string(c.target) == "second-link") {
+            ASSERT_EQ(::symlink("base.txt", dir.file("second-link").c_str()), 0);
+            ASSERT_EQ(::symlink("second-link", page.c_str()), 0);
+        } else {
+            const std::string to = *c.target ? c.target : catalogPath;
+            ASSERT_EQ(::symlink(to.c_str(), page.c_str()), 0);
+        }
+        const std::string before = listFolder(dir.path());
+        try {
+            exportpage::writePage(page, twoFilms(), "05.03.2004", catalogPath);
+            ADD_FAILURE() << "the page replaced the catalog";
+        } catch (const platform::EInOutError& error) {
+            EXPECT_EQ(error.ErrorCode, 5);
+        }
+        EXPECT_EQ(readFile(catalogPath), catalogBytes);
+        EXPECT_EQ(listFolder(dir.path()), before);
+        struct stat st {};
+        ASSERT_EQ(::lstat(page.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.link);
+    }
+    // A page of its own beside the catalog is written as ever.
+    TempDir dir;
+    writeFile(dir.file("base.txt"), "catalog\r\n");
+    exportpage::writePage(dir.file(exportpage::kPageFileName), twoFilms(), "05.03.2004",
+                          dir.file("base.txt"));
+    EXPECT_EQ(readFile(dir.file(exportpage::kPageFileName)),
+              exportpage::pageText(twoFilms(), "05.03.2004"));
+    EXPECT_EQ(readFile(dir.file("base.txt")), "catalog\r\n");
+}
 #endif
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -377,12 +378,37 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+TEST(FolderSyncFails, TheNewFileIsStillTheOneThisCopyWrote) {
+    // The sync of the folder comes after the rename: the new catalog is in place, and the
+    // user hears that it may not survive a power cut. It stays this copy's version, so the
+    // next Add writes it again rather than take it for another program's.
+    SKIP_WITHOUT_HELPERS();
+    TempDir dir;
+    writeFile(dir.file("base.txt"), kOld);
+    auto env = injection("fsync", 1, EIO, "");
+    env.push_back("FAILINJECT_TIMES=1");
+    const auto result = testsupport::runProgram(
+        {testsupport::rewriteToolPath(), "again", dir.path(), "5"}, env);
+    const auto lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), 3u) << result.out << result.err;
+    EXPECT_EQ(lines[0], "rewrite error 1117");
+    EXPECT_NE(result.err.find("записаны в файл базы"), std::string::npos) << result.err;
+    EXPECT_EQ(lines[1], "writable");
+    EXPECT_EQ(lines[2], "rewrite ok");
+    EXPECT_TRUE(readFile(dir.file("base.txt")) == catalogBytes(fullWidthRecords(6)));
+    EXPECT_EQ(listFolder(dir.path()), "base.txt");
+}
+
 TEST(LoadingFailsPartWay, KeepsCompleteRowsAndRefusesToRewrite) {
     SKIP_WITHOUT_HELPERS();
     TempDir dir;
     const auto records = fullWidthRecords(1000);
     const std::string bytes = catalogBytes(records);
     writeFile(dir.file("base.txt"), bytes);
+    // Last written an hour ago: its stamp alone then says that nothing changed it since it
+    // was read, so the rewrite reads nothing more, and only loading meets the failure.
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("base.txt").c_str(), anHourAgo, 0), 0);
 
     int previous = -1;
     for (int after = 0; after <= 4; ++after) {

@@ -3,7 +3,10 @@
 // else, and files written by other systems.
 
 #include <string>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +92,30 @@ TEST(TwoCopies, AChangeInPlaceOfTheSameSizeIsSeenToo) {
     writeFile(path, catalogBytes(fullWidthRecords(2, 1)));
     EXPECT_THROW(c.rewrite(c.records.recordCount()), platform::FileChanged);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2, 1)));
+}
+
+TEST(TwoCopies, ATouchThatLeavesTheBytesDoesNotStopTheNextSave) {
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, catalogBytes(fullWidthRecords(2)));
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); // touch base.txt
+    EXPECT_EQ(c.whyNotWritable(), "");
+    c.records.append(fullWidthRecord(3));
+    c.rewrite(3);
+    EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3)));
+
+    // A touch after an edit of the same size is still an edit.
+    catalog::Catalog other;
+    testsupport::loadCatalogFile(other, path);
+    writeFile(path, catalogBytes(fullWidthRecords(3, 1)));
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+    EXPECT_EQ(other.whyNotWritable(), catalog::kChangedCatalogMessage);
+    EXPECT_THROW(other.rewrite(3), platform::FileChanged);
+    EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3, 1)));
 }
 
 TEST(TwoCopies, AFileDeletedMeanwhileIsWrittenAnewFromMemory) {
@@ -250,6 +277,81 @@ TEST(Owner, AUserWhoMayNotGiveTheFileAwayStillWritesIt) {
     EXPECT_EQ(st.st_uid, testsupport::kUnprivilegedUid);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2)));
+}
+
+TEST(Owner, ASaveByAMemberOfTheFilesGroupKeepsTheGroup) {
+    // A folder shared by a group: the catalog belongs to one member, another saves it. The
+    // new file can only be the saver's, but it keeps the group and the mode, so the owner
+    // may go on writing his catalog.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "setting up users and a group needs root";
+    constexpr gid_t kShared = 23456;
+    constexpr uid_t kOwner = 1234;
+    TempDir dir;
+    ASSERT_EQ(::chown(dir.path().c_str(), 0, kShared), 0);
+    ::chmod(dir.path().c_str(), 0775); // not set-group-ID: the new file takes the saver's group
+    const std::string path = dir.file("base.txt");
+    writeFile(path, catalogBytes(fullWidthRecords(1)));
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kShared), 0);
+    ::chmod(path.c_str(), 0664);
+
+    // A member of the group, whose own group is another.
+    const auto saveAs = [&](uid_t uid, gid_t gid, int records) {
+        return testsupport::runForked([&] {
+            const gid_t groups[] = {kShared};
+            if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                return 10;
+            catalog::Catalog c;
+            testsupport::loadCatalogFile(c, path);
+            c.records.append(fullWidthRecord(records));
+            return testsupport::ioErrorCodeOf([&] { c.rewrite(records); });
+        });
+    };
+    EXPECT_EQ(saveAs(testsupport::kUnprivilegedUid, testsupport::kUnprivilegedGid, 2), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, testsupport::kUnprivilegedUid);
+    EXPECT_EQ(st.st_gid, kShared);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    // The owner, by his group's write bit.
+    EXPECT_EQ(saveAs(kOwner, kOwner, 3), 0);
+    EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3)));
+}
+
+TEST(Owner, ARewriteKeepsAccessControlListsAndOtherAttributes) {
+    TempDir dir;
+    const std::string path = dir.file("base.txt");
+    writeFile(path, catalogBytes(fullWidthRecords(1)));
+    ::chmod(path.c_str(), 0640);
+    const auto acl = testsupport::runProgram({"setfacl", "-m", "u:12345:rw", path});
+    const bool haveAcl = acl.exitCode == 0;
+    const bool haveXattr = ::setxattr(path.c_str(), "user.brelvo.note", "kept", 4, 0) == 0;
+    if (!haveAcl && !haveXattr)
+        GTEST_SKIP() << "this file system keeps neither access control lists nor attributes";
+    const auto valueOf = [&](const char* name) {
+        std::string value(256, '\0');
+        const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+        value.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        return value;
+    };
+    const std::string aclBefore = valueOf("system.posix_acl_access");
+
+    catalog::Catalog c;
+    testsupport::loadCatalogFile(c, path);
+    c.records.append(fullWidthRecord(2));
+    c.rewrite(2);
+    EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2)));
+    if (haveAcl) {
+        EXPECT_FALSE(aclBefore.empty());
+        EXPECT_EQ(valueOf("system.posix_acl_access"), aclBefore);
+    }
+    if (haveXattr) {
+        EXPECT_EQ(valueOf("user.brelvo.note"), "kept");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    // With the list the group bits show its mask, rw: as on the old file.
+    EXPECT_EQ(st.st_mode & 0707, 0600u);
 }
 
 // --- Files written on other systems --------------------------------------------------------

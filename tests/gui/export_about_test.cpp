@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "About.h"
 #include "Export.h"
@@ -224,6 +225,35 @@ private slots:
             QVERIFY2(shown.contains(QString::number(i + 1) + QLatin1Char(' ') + names.at(i)),
                      qPrintable(names.at(i) + QStringLiteral(" not in: ") +
                                 shown.join(QLatin1Char('|'))));
+    }
+
+    void aPageNameThatIsALinkToTheCatalogIsRefused() {
+        TempDir dir;
+        const std::string catalogBytes = "   1                     a film\r\n";
+        writeFile(dir.file("base.txt"), catalogBytes);
+        QCOMPARE(::symlink("base.txt", pagePath(dir).c_str()), 0);
+        const auto store = storeOf({{"1", "Film"}});
+        TfmExport dialog(store, dir.path(), mainWindow.get());
+        QString boxText;
+        whileModal(dialog, [&] {
+            QTimer::singleShot(0, &dialog, [&] {
+                QMessageBox* box = nullptr;
+                if (!QTest::qWaitFor([&] {
+                        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                        return box != nullptr;
+                    }))
+                    return;
+                boxText = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            press("Enter");
+            QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        });
+        QCOMPARE(boxText, QStringLiteral("File access denied."));
+        QCOMPARE(readFile(dir.file("base.txt")), catalogBytes);
+        struct stat st {};
+        QCOMPARE(::lstat(pagePath(dir).c_str(), &st), 0);
+        QVERIFY(S_ISLNK(st.st_mode));
     }
 
     void cancelLeavesAnEarlierPageAsItWas() {

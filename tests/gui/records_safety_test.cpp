@@ -13,6 +13,7 @@
 #include "controls/filmgrid.h"
 #include "controls/memo.h"
 #include "mainwindow_harness.h"
+#include "platform/cp1251.h"
 #include "process.h"
 #include "samples.h"
 
@@ -63,6 +64,10 @@ private slots:
     void aNoteLeftAsItWasSurvivesEveryChange();
     void aPipeInPlaceOfTheCatalogIsRefusedAtOnce();
     void aRefusedChangeOnTheEntryRowKeepsChangePossible();
+    void aNameWithAVerticalTabOrAFormFeedIsShownAndKeptWhole();
+    void aRecordPast9999IsRefusedForWhatItIs();
+    void aCatalogInUtf8IsShownAndSavedInWindows1251();
+    void aCatalogWithTextAfterItsEndRefusesSavesBeforeAnythingChanges();
 };
 
 void RecordsSafetyTest::pastedTextKeepsItsFirstLine_data() {
@@ -77,6 +82,9 @@ void RecordsSafetyTest::pastedTextKeepsItsFirstLine_data() {
         QTest::newRow(f + ", a break first") << field << QStringLiteral("\nничего") << "ab";
         QTest::newRow(f + ", a paragraph separator")
             << field << QStringLiteral("a\u2029b") << "aba";
+        // No break in a catalog line: it stays, as in a stored record.
+        QTest::newRow(f + ", a vertical tab and a form feed")
+            << field << QStringLiteral("a\vb\fc") << "aba\vb\fc";
     }
 }
 
@@ -215,6 +223,89 @@ void RecordsSafetyTest::aRefusedChangeOnTheEntryRowKeepsChangePossible() {
     QCOMPARE(h.rowCount(), 9999 + 2);
     QVERIFY(w.btChange->isEnabled()); // nothing was stored
     QCOMPARE(w.edName->text(), QStringLiteral("Десятитысячный"));
+}
+
+void RecordsSafetyTest::aNameWithAVerticalTabOrAFormFeedIsShownAndKeptWhole() {
+    // Only CR and LF break a catalog line: another program may store these bytes in a name.
+    const QString name = QStringLiteral("Часть\v1\fи 2");
+    const QString actor = QStringLiteral("Актёр\fпервый");
+    MainWindowHarness h(testsupport::catalogLineOf({QStringLiteral("1"), name, QStringLiteral("1"),
+                                                    actor, QStringLiteral("01.02.2003")}));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    h.clickFilmRow(1);
+    QCOMPARE(w.edName->text(), name);
+    QCOMPARE(w.edRol->currentText(), actor);
+    typeText(w.edOut, QStringLiteral("Ивану"));
+    testsupport::clickButton(w.btChange);
+    QCOMPARE(h.messages.texts, QStringList());
+    const catalog::Record stored = catalog::readCatalogLine(h.baseText());
+    QCOMPARE(platform::fromCp1251(stored.Name), name);
+    QCOMPARE(platform::fromCp1251(stored.Rol), actor);
+    QCOMPARE(platform::fromCp1251(stored.Out), QStringLiteral("Ивану"));
+}
+
+void RecordsSafetyTest::aRecordPast9999IsRefusedForWhatItIs() {
+    // A catalog of 10,000 lines (edited elsewhere; the numbers repeat): a Change gives the
+    // record its row's number, which has five digits there.
+    std::string file;
+    for (int n = 1; n <= 10000; ++n)
+        file += line((n - 1) % catalog::kMaxRecords + 1, QStringLiteral("Фильм %1").arg(n));
+    MainWindowHarness h(file);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QCOMPARE(h.rowCount(), 10002);
+    w.sgTabl->setFocus();
+    pressKey(w.sgTabl, Qt::Key_End, Qt::ControlModifier);
+    pressKey(w.sgTabl, Qt::Key_Up);
+    QCOMPARE(w.sgTabl->currentRow(), 10000);
+    QCOMPARE(w.edName->text(), QStringLiteral("Фильм 10000"));
+    w.edName->end(false);
+    typeText(w.edName, QStringLiteral("!"));
+    testsupport::clickButton(w.btChange);
+    QCOMPARE(h.messages.texts.size(), 1);
+    const QString said = h.messages.texts[0];
+    QCOMPARE(said, QStringLiteral("Запись не сохранена. Номер записи 10000 длиннее четырёх цифр, "
+                                  "отведённых для него в файле базы: запись с номером больше "
+                                  "9999 не может быть записана в файл."));
+    QCOMPARE(h.baseText(), file);
+    QCOMPARE(h.filmCell(10000, 1), QStringLiteral(" Фильм 10000"));
+}
+
+void RecordsSafetyTest::aCatalogInUtf8IsShownAndSavedInWindows1251() {
+    // Saved by Notepad: a byte-order mark and UTF-8, each line 165 characters.
+    const std::string first = line(1, QStringLiteral("Первый"));
+    const std::string cp1251 = first + line(2, QStringLiteral("Второй"));
+    MainWindowHarness h("\xEF\xBB\xBF" + codepage::fromCp1251(cp1251));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QCOMPARE(h.rowCount(), 4);
+    QCOMPARE(h.filmCell(1, 0), QStringLiteral(" 1"));
+    QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Второй"));
+    QCOMPARE(catalog::Record(w.catalog.records.row(1)), catalog::readCatalogLine(first));
+    typeText(w.edName, QStringLiteral("Третий"));
+    testsupport::clickButton(w.btAdd);
+    QCOMPARE(h.messages.texts, QStringList());
+    QCOMPARE(h.baseText().substr(0, cp1251.size()), cp1251);
+    QCOMPARE(h.baseText().size(), std::size_t(3 * 167));
+}
+
+void RecordsSafetyTest::aCatalogWithTextAfterItsEndRefusesSavesBeforeAnythingChanges() {
+    const std::string file =
+        line(1, QStringLiteral("Первый")) + "\x1A" + line(2, QStringLiteral("Второй"));
+    MainWindowHarness h(file);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QCOMPARE(h.rowCount(), 3);
+    typeText(w.edName, QStringLiteral("Третий"));
+    testsupport::clickButton(w.btAdd);
+    QCOMPARE(h.messages.texts.size(), 1);
+    QVERIFY2(h.messages.texts[0].contains(QStringLiteral("строка 2")),
+             qPrintable(h.messages.texts[0]));
+    QVERIFY(!h.messages.critical[0]);
+    QCOMPARE(h.rowCount(), 3); // nothing added in memory either
+    QCOMPARE(w.edName->text(), QStringLiteral("Третий"));
+    QCOMPARE(h.baseText(), file);
 }
 
 BRELVO_GUI_TEST_MAIN(RecordsSafetyTest)

@@ -5,6 +5,9 @@
  *   FAILINJECT_CALL=write      the call to fail: read, write, fsync, rename or link
  *   FAILINJECT_AFTER=3         let this many matching calls succeed, fail every later one
  *                              (a full disk stays full); 0 when unset
+ *   FAILINJECT_TIMES=1         fail only this many matching calls after those, then let
+ *                              every later one pass again (an error that passes); every
+ *                              later call fails when unset
  *   FAILINJECT_ERRNO=28        the errno of the failure (28 is ENOSPC); EIO when unset
  *   FAILINJECT_MATCH=base.txt  count only calls on paths containing this text (for read,
  *                              write and fsync, the path the descriptor was opened with);
@@ -57,7 +60,10 @@ static int shouldFail(int matches) {
     if (!matches)
         return 0;
     const char* after = getenv("FAILINJECT_AFTER");
-    if (matchingCalls++ < (after ? atol(after) : 0))
+    const long passed = after ? atol(after) : 0;
+    const char* times = getenv("FAILINJECT_TIMES");
+    const long call = matchingCalls++;
+    if (call < passed || (times != NULL && call >= passed + atol(times)))
         return 0;
     const char* err = getenv("FAILINJECT_ERRNO");
     errno = err ? atoi(err) : EIO;

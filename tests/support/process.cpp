@@ -175,6 +175,79 @@ bool TmpfsMount::remountReadOnly() {
                    options_.c_str()) == 0;
 }
 
+bool DiskImage::run(const std::vector<std::string>& argv, std::string* out) {
+    const ChildResult result = runProgram(argv);
+    if (out)
+        *out = result.out;
+    if (result.exitCode == 0)
+        return true;
+    error_ = argv[0] + " failed (" + std::to_string(result.exitCode) + "): " + result.err;
+    return false;
+}
+
+DiskImage::DiskImage(std::string folder, Kind kind)
+    : folder_(std::move(folder)), image_(folder_ + ".img") {
+    const bool fuse = kind != Kind::Ext2OneSecond;
+    const bool loop = kind != Kind::Fat;
+    if (::geteuid() != 0) {
+        unavailable_ = true;
+        error_ = "mounting a disk image needs root";
+        return;
+    }
+    if (fuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        unavailable_ = true;
+        error_ = "this system has no /dev/fuse";
+        return;
+    }
+    if (loop && ::access("/dev/loop-control", R_OK | W_OK) != 0) {
+        unavailable_ = true;
+        error_ = "this system has no loop devices";
+        return;
+    }
+    const int fd = ::open(image_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::ftruncate(fd, 16 << 20) != 0) {
+        error_ = "cannot make the image " + image_;
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    ::close(fd);
+    const bool made = kind == Kind::Fat     ? run({"/sbin/mkfs.vfat", image_})
+                      : kind == Kind::Exfat ? run({"/sbin/mkfs.exfat", "-L", "BRELVO", image_})
+                                            : run({"/sbin/mkfs.ext2", "-q", "-I", "128", image_});
+    if (!made)
+        return;
+    if (loop) {
+        std::string device;
+        if (!run({"/sbin/losetup", "--find", "--show", image_}, &device)) {
+            // A container may offer /dev/loop-control without the devices behind it.
+            unavailable_ = true;
+            return;
+        }
+        loop_ = device.substr(0, device.find('\n'));
+    }
+    mounted_ = kind == Kind::Fat     ? run({"/usr/bin/fusefat", "-o", "rw+", image_, folder_})
+               : kind == Kind::Exfat ? run({"/sbin/mount.exfat-fuse", loop_, folder_})
+                                     : run({"/bin/mount", "-t", "ext2", loop_, folder_});
+}
+
+DiskImage::~DiskImage() {
+    if (mounted_) {
+        // A FUSE driver lets go only once nothing uses the folder; a lazy unmount at last.
+        bool gone = false;
+        for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
+            gone = runProgram({"/bin/umount", folder_}).exitCode == 0;
+            if (!gone)
+                ::usleep(100000);
+        }
+        if (!gone)
+            runProgram({"/bin/umount", "-l", folder_});
+    }
+    if (!loop_.empty())
+        runProgram({"/sbin/losetup", "-d", loop_});
+    ::unlink(image_.c_str());
+}
+
 int openDescriptorCount() {
     int count = 0;
     if (DIR* dir = ::opendir("/proc/self/fd")) {

@@ -78,6 +78,34 @@ private:
     std::string error_;
 };
 
+// A small disk of another kind than the system's, made in an image file beside an existing
+// folder and mounted on that folder until this object goes (also when a test fails):
+//   Fat          FAT, as on a USB stick, through FUSE (fusefat): no owners, no modes
+//   Exfat        exFAT through FUSE (exfat-fuse) on a loop device
+//   Ext2OneSecond ext2 with 128-byte inodes on a loop device: times in whole seconds
+// Needs root, and /dev/fuse or loop devices. unavailable() tells a system that lacks those
+// (the test may skip) from a failure to make or mount the disk (the test fails).
+class DiskImage {
+public:
+    enum class Kind { Fat, Exfat, Ext2OneSecond };
+    DiskImage(std::string folder, Kind kind);
+    ~DiskImage();
+    DiskImage(const DiskImage&) = delete;
+    DiskImage& operator=(const DiskImage&) = delete;
+    bool mounted() const { return mounted_; }
+    bool unavailable() const { return unavailable_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool run(const std::vector<std::string>& argv, std::string* out = nullptr);
+    std::string folder_;
+    std::string image_;
+    std::string loop_; // the loop device, when one was set up
+    bool mounted_ = false;
+    bool unavailable_ = false;
+    std::string error_;
+};
+
 // How many file descriptors this process has open.
 int openDescriptorCount();
 

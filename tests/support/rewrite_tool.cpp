@@ -5,6 +5,11 @@
 //       Writes a catalog of <records> full-width records to <folder>/base.txt with the
 //       catalog rewrite, <repeat> times (1 when not given); successive passes alternate
 //       between two versions of the records, so each pass changes the file.
+//   brelvo_rewrite_tool again <folder> <records>
+//       Writes a catalog of <records> full-width records, then, with the same catalog in
+//       memory, adds one more record and writes it again, as the next Add of the same
+//       copy would. Prints the outcome of each ("rewrite ok", "rewrite error <code>",
+//       "rewrite refused") and, between them, "writable" or "refused: <why>".
 //   brelvo_rewrite_tool load <folder> [backup]
 //       Loads <folder>/base.txt as the main window does (keeping the file read at
 //       <folder>/base.bak when "backup" is given) and prints what it got:
@@ -50,6 +55,31 @@ int rewriteMany(const std::string& folder, int count, int repeat) {
     return 0;
 }
 
+void rewriteAndSay(catalog::Catalog& c) {
+    try {
+        c.rewrite(c.records.recordCount());
+        std::printf("rewrite ok\n");
+    } catch (const platform::EInOutError& e) {
+        report(e);
+        std::printf("rewrite error %d\n", e.ErrorCode);
+    } catch (const platform::Exception& e) {
+        std::printf("rewrite refused\n");
+    }
+}
+
+int again(const std::string& folder, int count) {
+    catalog::Catalog c;
+    c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
+    for (auto& r : testsupport::fullWidthRecords(count))
+        c.records.append(std::move(r));
+    rewriteAndSay(c);
+    const std::string why = c.whyNotWritable();
+    std::printf("%s\n", why.empty() ? "writable" : ("refused: " + why).c_str());
+    c.records.append(testsupport::fullWidthRecord(count + 1));
+    rewriteAndSay(c);
+    return 0;
+}
+
 int load(const std::string& folder, bool backup) {
     catalog::Catalog c;
     c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
@@ -87,6 +117,8 @@ int main(int argc, char** argv) {
         return load(argv[2], false);
     if (argc == 4 && std::string(argv[1]) == "load" && std::string(argv[3]) == "backup")
         return load(argv[2], true);
+    if (argc == 4 && std::string(argv[1]) == "again")
+        return again(argv[2], std::atoi(argv[3]));
     if (argc == 3 || argc == 4) {
         const int count = std::atoi(argv[2]);
         const int repeat = argc == 4 ? std::atoi(argv[3]) : 1;
