@@ -370,7 +370,7 @@ QString TfmCatalog::noteFromMemo() const {
 bool TfmCatalog::recordFromFields(int r, Record& record) {
     const QString texts[catalog::kColumnCount] = {
         QString::number(r), edName->text(), seKol->text(), edRol->currentText(),
-        edDate->text(),     noteFromMemo(), edOut->text(), edDatOut->maskedText()};
+        edDate->text(),     noteFromMemo(), edOut->text(), edDatOut->textToStore()};
 
     QStringList problems;
     bool foreign[catalog::kColumnCount] = {};

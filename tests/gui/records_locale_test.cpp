@@ -74,6 +74,8 @@ private slots:
     void noteOnThreeLinesReadsBackAsOne();
     void changeRules();
     void changeOnTheEntryRowAddsTheRecord();
+    void dateGivenUnderOtherSeparators_data();
+    void dateGivenUnderOtherSeparators();
     void deleteRules();
     void failedRewriteKeepsMemoryChangedAndTheOldFile();
     void incompleteDateGivenIsRefusedByAddAndChange();
@@ -551,6 +553,66 @@ void RecordsTest::changeOnTheEntryRowAddsTheRecord() {
     QCOMPARE(h.messages.texts,
              QStringList{QStringLiteral("Введите хоть какое-нибудь название фильма")});
     QCOMPARE(h.rowCount(), 4);
+}
+
+// A catalog written under other regional settings: the date given reads by the separators
+// it was stored with, and a Change of another field writes it with the user's, or, where
+// the field could not show it, as it was. In the table "|" stands for the user's separator.
+void RecordsTest::dateGivenUnderOtherSeparators_data() {
+    QTest::addColumn<QString>("stored"); // the eight characters in the file
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("dots") << "02.02.24"
+                          << "02|02|24"
+                          << "02|02|24";
+    QTest::newRow("dots, empty positions") << " 2. 2.24"
+                                           << "_2|_2|24"
+                                           << " 2| 2|24";
+    QTest::newRow("dots, no date") << "  .  .  "
+                                   << "__|__|__"
+                                   << "  |  |  ";
+    QTest::newRow("slashes") << "02/02/24"
+                             << "02|02|24"
+                             << "02|02|24";
+    QTest::newRow("dashes") << "02-02-24"
+                            << "02|02|24"
+                            << "02|02|24";
+    QTest::newRow("no separators") << "  020224"
+                                   << "24|__|__"
+                                   << "  020224";
+    QTest::newRow("garbage") << "2a.b4.c6"
+                             << "" // as best it reads
+                             << "2a.b4.c6";
+}
+
+void RecordsTest::dateGivenUnderOtherSeparators() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    shown.replace(u'|', sep());
+    written.replace(u'|', sep());
+    const QStringList fields = {"1",
+                                QStringLiteral("Фильм"),
+                                "2",
+                                QStringLiteral("Актёр"),
+                                QStringLiteral("01.02.2003"),
+                                {},
+                                QStringLiteral("Пете"),
+                                stored};
+    MainWindowHarness h(fileLine(fields));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    h.clickFilmRow(1);
+    if (!shown.isEmpty())
+        QCOMPARE(w.edDatOut->displayText(), shown);
+    w.edName->end(false);
+    typeText(w.edName, QStringLiteral("!"));
+    testsupport::clickButton(w.btChange);
+    QCOMPARE(h.messages.texts, QStringList());
+    QStringList expected = fields;
+    expected[1] = QStringLiteral("Фильм!");
+    expected[7] = written;
+    QCOMPARE(h.baseText(), fileLine(expected));
 }
 
 void RecordsTest::deleteRules() {
