@@ -113,11 +113,15 @@ private:
     // After Add and Delete, which reset the fields: Change is off until the next selection.
     void fieldsLeaveTheRecord();
     void offerActor(const QString& actor);
+    // Empties the memo, which then no longer shows a selected record's note.
+    void clearNote();
 
     std::string folder_;
     bool activated_ = false;
-    // The note as the last selection put it into the memo.
+    // The note as the last selection put it into the memo, and whether the memo still
+    // holds it (as it was, unless its document says it was modified since).
     QString shownNote_;
+    bool noteShown_ = false;
     CatalogModel* filmList_ = nullptr;
     CatalogModel* recordTable_ = nullptr;
     CatalogModel::Observers views_;

@@ -217,9 +217,10 @@ void RecordsTest::addWhileSelectedCopiesTheFields() {
     pressKey(w.edName, Qt::Key_Return); // Add, with the fields as shown
     QCOMPARE(h.rowCount(), 4);
     const std::string lines = h.baseText();
-    // The note, shown and not edited, is copied exactly as it was stored.
+    // The note, shown and not edited, is copied as the note's format has it: its line
+    // followed by a space.
     QCOMPARE(lines.substr(167), record(2, QStringLiteral("Старый"), QStringLiteral("Актёр"),
-                                       QStringLiteral("Васе"), QStringLiteral("заметка")));
+                                       QStringLiteral("Васе"), QStringLiteral("заметка ")));
     QCOMPARE(lines.substr(0, 167),
              record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"), QStringLiteral("Васе")));
     // Add leaves the current row and Delete on it; the fields no longer show that record,
@@ -315,8 +316,10 @@ void RecordsTest::tooWideOrForeignInputChangesNothing() {
             w.edName->setText(text);
         else if (field == "edRol")
             w.edRol->setEditText(text);
-        else if (field == "mmText")
-            w.mmText->setPlainText(text);
+        else if (field == "mmText") {
+            w.mmText->selectAll();
+            w.mmText->insertPlainText(text);
+        }
         else if (field == "edOut")
             w.edOut->setText(text);
         else if (field == "seKol")
@@ -473,7 +476,7 @@ void RecordsTest::changeRules() {
                        "1",
                        {},
                        platform::todayDateText(),
-                       QStringLiteral("заметка"), // not edited: written back as it was
+                       QStringLiteral("заметка "), // not edited: its line and a space
                        {},
                        QStringLiteral("05") + sep() + QStringLiteral("06") + sep() +
                            QStringLiteral("07")}));
