@@ -86,6 +86,9 @@ void RecordsTest::firstRecordOfAnEmptyCatalog() {
     MainWindowHarness h;
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
+    typeText(w.edOut, QStringLiteral("Пете"));
+    w.edDatOut->home(false);
+    typeText(w.edDatOut, QStringLiteral("010224"));
     typeText(w.edName, QStringLiteral("Лунный маяк"));
     pressKey(w.edName, Qt::Key_Return);
     QCOMPARE(h.rowCount(), 3);
@@ -97,14 +100,16 @@ void RecordsTest::firstRecordOfAnEmptyCatalog() {
                                            {},
                                            platform::todayDateText(),
                                            {},
-                                           {},
-                                           untouchedDate()});
+                                           QStringLiteral("Пете"),
+                                           QStringLiteral("01") + sep() + QStringLiteral("02") +
+                                               sep() + QStringLiteral("24")});
     QCOMPARE(h.baseText(), expected);
     QCOMPARE(expected.size(), std::size_t(167));
     QCOMPARE(w.catalog.CurRow, 1);
-    // The fields are reset for the next film.
+    // The fields are reset for the next film, the given-to name and the date given too.
     QCOMPARE(w.edName->text(), QString());
     QCOMPARE(w.seKol->text(), QStringLiteral("1"));
+    QCOMPARE(w.edOut->text(), QString());
     QCOMPARE(w.edDatOut->maskedText(), untouchedDate());
     QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.edName));
     checkState(w, {0, false, false});
