@@ -17,9 +17,9 @@ bool isDateLetter(QChar c) {
 }
 
 // The format with the month as a number where it names the month ("dd-MMM-yy" becomes
-// "dd-MM-yy"), and without the day of the week and what separates it from the date. The
-// catalog's dates are compared and read back as numbers, and the names Qt would write
-// are English ones whatever the user's language.
+// "dd-MM-yy"), and without the day of the week and what separates it from the date. Qt
+// writes such names in English whatever the user's language, and a name may not fit the
+// field or the code page; the number in its place keeps the user's order.
 QString withNumbersOnly(const QString& format) {
     QString numeric;
     bool quoted = false;
@@ -56,7 +56,7 @@ QString withNumbersOnly(const QString& format) {
 }
 
 // True when what follows the first field of a format, outside quotes, is a space.
-bool separatedBySpacesOnly(const QString& format) {
+bool firstSeparatorIsASpace(const QString& format) {
     bool quoted = false, seenLetter = false;
     for (QChar c : format) {
         if (c == QLatin1Char('\''))
@@ -81,7 +81,7 @@ QString fittedNumericFormat(const QString& format) {
                                       [](QChar c) { return c.category() == QChar::Other_Format; });
     // A space between the fields would be no separator for the date-given field, which
     // tells the fields apart by characters that are not spaces.
-    if (!hasMarks && !separatedBySpacesOnly(format) &&
+    if (!hasMarks && !firstSeparatorIsASpace(format) &&
         QDate(2026, 12, 28).toString(format).size() <= 10)
         return format;
     QString fitted;
