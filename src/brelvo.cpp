@@ -427,10 +427,18 @@ void TfmCatalog::FormActivate() {
 // --- Adding and clearing ---------------------------------------------------------------
 
 QString TfmCatalog::noteFromMemo() const {
-    // A note shown by a selection and left as it was goes back exactly as it came: built
-    // from the display lines it would gain a space at every place where it wraps.
-    if (mmText->toPlainText() == shownNote_)
-        return shownNote_;
+    // A note shown by a selection and left as it was goes back as it came: built from the
+    // display lines it would gain a space at every place where it wraps. Whether it was
+    // left so is the memo's own word, not a comparison of texts: the memo shows some
+    // characters (a non-breaking space) as others, and would never compare equal. A loaded
+    // note has lost the space that the note's last line ends with in the file; it gets it
+    // back where the field has room, so that its bytes stay as they were.
+    if (noteShown_ && !mmText->document()->isModified()) {
+        if (shownNote_.isEmpty() || shownNote_.endsWith(QLatin1Char(' ')) ||
+            shownNote_.size() >= catalog::kFieldWidths[catalog::colText])
+            return shownNote_;
+        return shownNote_ + QLatin1Char(' ');
+    }
     // Each display line and one space; an empty last line (Enter after the text) adds
     // nothing, so a note never holds a line break.
     QStringList lines = mmText->displayLines();
@@ -445,7 +453,7 @@ QString TfmCatalog::noteFromMemo() const {
 bool TfmCatalog::recordFromFields(int r, Record& record) {
     const QString texts[catalog::kColumnCount] = {
         QString::number(r), edName->text(), seKol->text(), edRol->currentText(),
-        edDate->text(),     noteFromMemo(), edOut->text(), edDatOut->maskedText()};
+        edDate->text(),     noteFromMemo(), edOut->text(), edDatOut->textToStore()};
 
     QStringList problems;
     bool foreign[catalog::kColumnCount] = {};
@@ -521,6 +529,11 @@ void TfmCatalog::fieldsLeaveTheRecord() {
     btChange->setEnabled(false);
 }
 
+void TfmCatalog::clearNote() {
+    mmText->clear();
+    noteShown_ = false;
+}
+
 void TfmCatalog::offerActor(const QString& actor) {
     if (catalog.actors.offer(toCp1251(actor)))
         edRol->insertSorted(actor);
@@ -550,7 +563,7 @@ void TfmCatalog::btAddClick() {
     seKol->setText(QStringLiteral("1"));
     edRol->setEditText(QString());
     edDate->setText(platform::todayDateText());
-    mmText->clear();
+    clearNote();
     edOut->clear();
     edDatOut->clearPositions();
     edName->setFocus();
@@ -561,7 +574,7 @@ void TfmCatalog::Button1Click() {
     edDate->setText(platform::todayDateText());
     edRol->setEditText(QString());
     seKol->setText(QStringLiteral("1"));
-    mmText->clear();
+    clearNote();
     catalog.EditMode = 0;
     btDel->setEnabled(false);
 }
@@ -583,7 +596,8 @@ void TfmCatalog::sgTablClick() {
     edRol->setEditText(fromCp1251(record.Rol));
     edDate->setText(fromCp1251(record.Date));
     shownNote_ = fromCp1251(record.Text);
-    mmText->setPlainText(shownNote_);
+    mmText->setPlainText(shownNote_); // which leaves its document unmodified
+    noteShown_ = true;
     edOut->setText(fromCp1251(record.Out));
     edDatOut->setFromStored(fromCp1251(record.DatOut));
     // A long name shows from its start, as it reads.
@@ -665,5 +679,5 @@ void TfmCatalog::btDelClick() {
     edDate->setText(platform::todayDateText());
     edRol->setEditText(QString());
     seKol->setText(QStringLiteral("1"));
-    mmText->clear();
+    clearNote();
 }

@@ -132,13 +132,17 @@ private:
     bool findFromCurrentRow(const QString& text);
     // Makes row current, scrolled into view, and shows its record in the entry fields.
     void selectRecord(int row);
+    // Empties the memo, which then no longer shows a selected record's note.
+    void clearNote();
 
     std::string folder_;
     bool activated_ = false;
-    // The note as the last selection put it into the memo.
+    // The note as the last selection put it into the memo, and whether the memo still
+    // holds it (as it was, unless its document says it was modified since).
     QString shownNote_;
     // The text of the last search, for "Найти далее"; empty before the first one.
     QString lastSearch_;
+    bool noteShown_ = false;
     CatalogModel* filmList_ = nullptr;
     CatalogModel* recordTable_ = nullptr;
     CatalogModel::Observers views_;

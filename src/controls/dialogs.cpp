@@ -10,10 +10,13 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace controls {
 
@@ -53,11 +56,32 @@ private:
     QRect area_;
 };
 
+// The room the window manager's frame takes around a window: nothing while the window
+// is not framed yet. Asked of the window system's own window, which reads the frame's
+// extents afresh once the window manager has set them; the widget's copy may still hold
+// what was read while the frame was being built.
+QMargins frameMarginsOf(const QWidget* window) {
+    if (const QWindow* handle = window->windowHandle())
+        return handle->frameMargins();
+    return {};
+}
+
+// Places window so that a frame of the given margins around it stands in the middle of
+// area. The inside of the window is placed, not its frame: where a window goes when it is
+// moved by its frame depends on whether Qt has heard of the frame by then, and that comes
+// from the window manager at a time of its own.
+void placeCentred(QWidget* window, const QRect& area, const QMargins& frame) {
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint corner(std::max(0, area.left() + (area.width() - outer.width()) / 2),
+                        std::max(0, area.top() + (area.height() - outer.height()) / 2));
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));
+}
+
 // Does the centring of centreAtFirstShowing, watching the window's events.
 class FirstShowingCentre : public QObject {
 public:
-    FirstShowingCentre(QWidget* window, std::function<QRect()> area)
-        : QObject(window), area_(std::move(area)) {
+    FirstShowingCentre(QWidget* window, std::function<QRect()> area, QWidget* framedLike)
+        : QObject(window), area_(std::move(area)), framedLike_(framedLike) {
         window->installEventFilter(this);
     }
 
@@ -65,11 +89,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show && !shown_) {
-            // Before the window is mapped, so that it appears where it belongs.
+            // Before the window is mapped, so that it appears where it belongs. Where the
+            // system frames a window only once it is mapped (X11), the frame of a window
+            // framed alike stands in for its own meanwhile, so that the window appears
+            // where it belongs, or within a border's width of it.
             shown_ = true;
-            centreWindow(window, area_());
+            placedFor_ = frameMarginsOf(window);
+            if (placedFor_.isNull() && framedLike_)
+                placedFor_ = frameMarginsOf(framedLike_);
+            placeCentred(window, area_(), placedFor_);
         } else if (event->type() == QEvent::WindowActivate && shown_) {
-            centreWindow(window, area_());
+            // Framed by now: placed once more for its own frame, where that is another.
+            const QMargins own = frameMarginsOf(window);
+            if (own != placedFor_)
+                placeCentred(window, area_(), own);
             window->removeEventFilter(this);
             deleteLater();
         }
@@ -78,13 +111,15 @@ protected:
 
 private:
     std::function<QRect()> area_;
+    QPointer<QWidget> framedLike_;
+    QMargins placedFor_;
     bool shown_ = false;
 };
 
 } // namespace
 
-void centreAtFirstShowing(QWidget* window, std::function<QRect()> area) {
-    new FirstShowingCentre(window, std::move(area));
+void centreAtFirstShowing(QWidget* window, std::function<QRect()> area, QWidget* framedLike) {
+    new FirstShowingCentre(window, std::move(area), framedLike);
 }
 
 void showMessage(const QString& text) {
@@ -141,9 +176,7 @@ QString withPeriod(const QString& text) {
 }
 
 void centreWindow(QWidget* window, const QRect& area) {
-    const QSize outer = window->frameGeometry().size();
-    window->move(std::max(0, area.left() + (area.width() - outer.width()) / 2),
-                 std::max(0, area.top() + (area.height() - outer.height()) / 2));
+    placeCentred(window, area, frameMarginsOf(window));
 }
 
 } // namespace controls

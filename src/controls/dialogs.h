@@ -26,9 +26,12 @@ QString withPeriod(const QString& text);
 // of the window that owns it); an edge that would fall left of or above 0 becomes 0.
 void centreWindow(QWidget* window, const QRect& area);
 
-// Centres window on area() the first time it is shown, and once more when it first
-// becomes active: only by then has the window manager framed it, and a frame's title bar
-// makes the window taller than it was when it was shown. Later showings are left alone.
-void centreAtFirstShowing(QWidget* window, std::function<QRect()> area);
+// Centres window on area() the first time it is shown, by its frame. Where the frame is
+// not known before the window is mapped (X11), that of framedLike (a window the window
+// manager frames alike, such as the owner) stands in for it; when the window first becomes
+// active, and the window manager has framed it, it is centred once more for its own frame
+// if that is another. Later showings are left alone.
+void centreAtFirstShowing(QWidget* window, std::function<QRect()> area,
+                          QWidget* framedLike = nullptr);
 
 } // namespace controls

@@ -202,14 +202,34 @@ void FilmGrid::moveTo(int row, bool byUser) {
 }
 
 int FilmGrid::topVisibleRow() const {
-    int top = rowAt(0);
-    if (top < 0)
-        return 1;
-    // Scrolled to the very end, the view shows the last row whole and the top one only in
-    // part; a row counts as visible only when all of it is.
-    if (rowViewportPosition(top) < 0 && top + 1 < lastRow())
-        ++top;
-    return top + 1;
+    const int top = rowAt(0);
+    return top < 0 ? 1 : top + 1;
+}
+
+void FilmGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    keepTopRowWhole();
+}
+
+void FilmGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    keepTopRowWhole();
+}
+
+void FilmGrid::keepTopRowWhole() {
+    // Scrolled to its end, a view that scrolls by rows lines the last row up with its
+    // bottom edge, which leaves the top row half under the header and the bottoms of its
+    // letters showing as dots below it. The classic grid scrolled by whole rows from the
+    // top and let the space below the last row stay empty instead.
+    QHeaderView* rows = verticalHeader();
+    const int value = verticalScrollBar()->value();
+    if (value < 0 || value >= rows->count())
+        return;
+    const int top = rows->sectionPosition(rows->logicalIndex(value));
+    if (rows->offset() == top)
+        return;
+    rows->setOffset(top);
+    viewport()->update();
 }
 
 int FilmGrid::fullyVisibleRows() const {

@@ -40,6 +40,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     int lastRow() const { return rowCount() - 1; }
@@ -53,6 +55,8 @@ private:
     bool handleWheel(QWheelEvent* event);
     // The whole text of a cell too narrow for it, as a tool tip.
     bool showWholeText(QHelpEvent* event);
+    // Puts the row the scroll bar stands on whole at the top of the view.
+    void keepTopRowWhole();
 
     QList<QMetaObject::Connection> modelConnections_;
     QItemSelectionModel* headerSelection_ = nullptr;

@@ -9,7 +9,8 @@ namespace controls {
 Form::Form(QWidget* owner) : QDialog(owner) {
     // Moving the window also keeps QDialog from centring it again at a later showing.
     if (owner)
-        centreAtFirstShowing(this, [owner] { return owner->window()->frameGeometry(); });
+        centreAtFirstShowing(
+            this, [owner] { return owner->window()->frameGeometry(); }, owner->window());
 }
 
 void Form::showEvent(QShowEvent* event) {

@@ -18,6 +18,10 @@ namespace {
 const QChar kShownBlank = u'_';
 const QChar kStoredBlank = u' ';
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 // Right-aligns one part of a stored date in its two positions: empty positions go in
 // front, and anything that is not a digit becomes an empty position.
 QString twoPositions(QString part) {
@@ -25,10 +29,20 @@ QString twoPositions(QString part) {
         part = part.right(2);
     part = part.rightJustified(2, kShownBlank);
     for (QChar& c : part) {
-        if (c < u'0' || c > u'9')
+        if (!isDigit(c))
             c = kShownBlank;
     }
     return part;
+}
+
+// A stored text without the spaces that reading a catalog line trims.
+QString withoutOuterSpaces(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == kStoredBlank)
+        ++begin;
+    while (end > begin && text[end - 1] == kStoredBlank)
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 // Swallows the mouse press that tried to take the focus away from an incomplete date,
@@ -64,6 +78,8 @@ MaskDateEdit::MaskDateEdit(QChar separator, QWidget* parent)
     setInputMask(QStringLiteral("00") + sep + QStringLiteral("00") + sep + QStringLiteral("99;") +
                  kShownBlank);
     enteredText_ = displayText();
+    // Only the user's edits count: the program's own setText does not emit this.
+    connect(this, &QLineEdit::textEdited, this, [this] { untouched_ = false; });
 }
 
 QString MaskDateEdit::maskedText() const {
@@ -94,20 +110,49 @@ bool MaskDateEdit::validateEdit() {
 }
 
 void MaskDateEdit::setFromStored(const QString& stored) {
+    // The separators are the two characters that are neither digits nor spaces, wherever
+    // they stand: a catalog written under other regional settings, or on another PC, has
+    // other ones than the user's, and splitting on the user's would shift the digits.
+    QList<qsizetype> marks;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (!isDigit(stored[i]) && stored[i] != kStoredBlank)
+            marks << i;
     QString parts[3];
-    int part = 0;
-    for (QChar c : stored) {
-        if (c == separator_ && part < 2)
-            ++part;
-        else
-            parts[part] += c;
+    QString withOurSeparators = stored;
+    if (marks.size() == 2) {
+        parts[0] = stored.left(marks[0]);
+        parts[1] = stored.mid(marks[0] + 1, marks[1] - marks[0] - 1);
+        parts[2] = stored.mid(marks[1] + 1);
+        withOurSeparators[marks[0]] = separator_;
+        withOurSeparators[marks[1]] = separator_;
+    } else {
+        // No date the field can hold: shown as best it reads, split on the user's separator.
+        int part = 0;
+        for (QChar c : stored) {
+            if (c == separator_ && part < 2)
+                ++part;
+            else
+                parts[part] += c;
+        }
     }
     setText(twoPositions(parts[0]) + separator_ + twoPositions(parts[1]) + separator_ +
             twoPositions(parts[2]));
+    // What the field cannot show must not be lost by a Change of another field.
+    const QString expected = withoutOuterSpaces(withOurSeparators);
+    stored_ = stored;
+    storedIsShown_ = expected.isEmpty() || withoutOuterSpaces(maskedText()) == expected;
+    untouched_ = true;
+}
+
+QString MaskDateEdit::textToStore() const {
+    return untouched_ && !storedIsShown_ ? stored_ : maskedText();
 }
 
 void MaskDateEdit::clearPositions() {
     setText(QString());
+    stored_.clear();
+    storedIsShown_ = true;
+    untouched_ = true;
 }
 
 void MaskDateEdit::focusInEvent(QFocusEvent* event) {
@@ -118,6 +163,7 @@ void MaskDateEdit::focusInEvent(QFocusEvent* event) {
     away_ = false;
     if (!returning) {
         enteredText_ = displayText();
+        untouchedAtEntry_ = untouched_;
         setModified(false);
     }
     QLineEdit::focusInEvent(event);
@@ -159,6 +205,7 @@ void MaskDateEdit::reportIncompleteDate() {
 void MaskDateEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isModified()) {
         setText(enteredText_);
+        untouched_ = untouchedAtEntry_;
         event->accept();
         return;
     }

@@ -14,6 +14,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/tempname.h"
@@ -32,6 +34,7 @@ struct WriteHandle {
     HANDLE held = INVALID_HANDLE_VALUE; // the existing target, held while it is replaced
     std::string backup;                 // where the replaced file is to be kept, if anywhere
     std::wstring backupTemp;            // the backup made, under its temporary name
+    std::optional<FileStamp> heldStamp; // the version of the target that was held
 };
 
 namespace {
@@ -167,6 +170,37 @@ void removeAbandonedTemporaries(const std::string& folder, const std::string& ba
             ::DeleteFileW(widen(joinPath(folder, name)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+}
+
+// Another program that has the file open for a moment (an indexing or backup tool, an
+// antivirus scan, a spreadsheet or an editor reading it) stands in the way of opening it
+// for the replacement, and of the replacement itself, which Windows refuses while anyone
+// has the file open. Such programs let go soon: the step is tried again after growing
+// waits, about a second in all, as the most careful Windows programs do. False, without
+// waiting, once the waits are used up.
+bool waitBeforeTryingAgain(std::size_t& attempt) {
+    static constexpr DWORD kWaits[] = {10, 20, 40, 80, 160, 240, 240, 240};
+    if (attempt >= std::size(kWaits))
+        return false;
+    ::Sleep(kWaits[attempt++]);
+    return true;
+}
+
+bool isSharingConflict(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+// After a replacement that stays refused: whether another program's open handle is what
+// refuses it. A file that may be deleted here but not replaced is open in another program
+// that lets others delete it; one that cannot even be opened for deleting, for sharing's
+// sake, is open in one that does not. Only a plain "access denied" is no one's handle.
+bool heldByAnotherProgram(const std::wstring& path) {
+    HANDLE probe = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return isSharingConflict(::GetLastError());
+    ::CloseHandle(probe);
+    return true;
 }
 
 // What a file's attributes say beyond its permissions, carried over to its replacement.
@@ -352,8 +386,16 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
     // it open for reading or writing without sharing makes this fail with 32, and no one
     // can open it for reading or writing until the replacement is done. A read-only file
     // fails here with 5.
-    h->held = ::CreateFileW(given.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD openError = ERROR_SUCCESS;
+    for (std::size_t attempt = 0;;) {
+        h->held = ::CreateFileW(given.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h->held != INVALID_HANDLE_VALUE)
+            break;
+        openError = ::GetLastError();
+        if (!isSharingConflict(openError) || !waitBeforeTryingAgain(attempt))
+            break;
+    }
     if (h->held != INVALID_HANDLE_VALUE) {
         if (::GetFileType(h->held) != FILE_TYPE_DISK)
             throw EInOutError(ERROR_ACCESS_DENIED);
@@ -364,16 +406,17 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
         // emulates the attribute may not, for an administrator; it is checked itself.
         if (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
             throw EInOutError(ERROR_ACCESS_DENIED);
-        if (expected && stampOf(info) != *expected)
+        h->heldStamp = stampOf(info);
+        if (expected && *h->heldStamp != *expected)
             throw FileChanged();
         attributes = info.dwFileAttributes & kKeptAttributes;
         if (attributes == 0)
             attributes = FILE_ATTRIBUTE_NORMAL;
         h->target = finalPathOf(h->held, given);
-    } else if (const DWORD err = ::GetLastError(); err != ERROR_FILE_NOT_FOUND) {
+    } else if (openError != ERROR_FILE_NOT_FOUND) {
         // 3 for a missing folder, 5 for a folder of that name or a read-only file, 32 for
-        // a file another program holds.
-        failWith(err);
+        // a file another program holds (still, after the waits).
+        failWith(openError);
     }
     // A file that has gone since it was read leaves nothing on disk to lose: the catalog in
     // memory is written as a new file.
@@ -443,13 +486,30 @@ FileStamp commitReplace(WriteHandlePtr h) {
     closeQuietly(h->held);
     putBackupInPlace(*h);
     // Atomic on NTFS: at every moment the catalog is the old file or the new one, whole.
-    if (!::MoveFileExW(h->temp.c_str(), h->target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = ::GetLastError();
+    for (std::size_t attempt = 0;;) {
+        if (::MoveFileExW(h->temp.c_str(), h->target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return stampOf(info);
+        DWORD err = ::GetLastError();
+        // A file open in another program is refused with 5 (or 32), though it may be
+        // written: the program that has it open may let go in a moment.
+        const bool refused = err == ERROR_ACCESS_DENIED || isSharingConflict(err);
+        if (refused && waitBeforeTryingAgain(attempt)) {
+            // The file is no longer held meanwhile: another program that replaced it in
+            // the while must not lose its version to this one.
+            BY_HANDLE_FILE_INFORMATION now;
+            if (h->heldStamp && informationOf(h->target, now) && stampOf(now) != *h->heldStamp) {
+                ::DeleteFileW(h->temp.c_str());
+                throw FileChanged();
+            }
+            continue;
+        }
+        // Still refused: say that another program holds the file, where that is the reason.
+        if (refused && h->heldStamp && heldByAnotherProgram(h->target))
+            err = ERROR_SHARING_VIOLATION;
         ::DeleteFileW(h->temp.c_str());
         failWith(err);
     }
-    return stampOf(info);
 }
 
 std::optional<FileStamp> createNew(const std::string& path) {

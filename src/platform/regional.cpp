@@ -12,18 +12,63 @@ namespace platform {
 
 namespace {
 
-// A usable short date format holds day, month and year as numbers only.
-bool isNumericDateFormat(const QString& format) {
-    if (!format.contains(QLatin1Char('d')) || !format.contains(QLatin1Char('M')) ||
-        !format.contains(QLatin1Char('y')))
-        return false;
-    if (format.contains(QLatin1String("MMM")) || format.contains(QLatin1String("ddd")))
-        return false;
-    return true;
-}
-
 bool isDateLetter(QChar c) {
     return c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y');
+}
+
+// The format with the month as a number where it names the month ("dd-MMM-yy" becomes
+// "dd-MM-yy"), and without the day of the week and what separates it from the date. Qt
+// writes such names in English whatever the user's language, and a name may not fit the
+// field or the code page; the number in its place keeps the user's order.
+QString withNumbersOnly(const QString& format) {
+    QString numeric;
+    bool quoted = false;
+    bool afterWeekday = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            afterWeekday = false;
+            numeric += c;
+            continue;
+        }
+        if (quoted || !isDateLetter(c)) {
+            // The separator after a weekday belongs to it.
+            if (quoted || !afterWeekday)
+                numeric += c;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        i += run - 1;
+        afterWeekday = c == QLatin1Char('d') && run >= 3;
+        if (afterWeekday) {
+            // A weekday at the end takes the separator before it along.
+            if (i + 1 == format.size())
+                while (!numeric.isEmpty() && !isDateLetter(numeric.back()))
+                    numeric.chop(1);
+            continue;
+        }
+        numeric += c == QLatin1Char('M') && run >= 3 ? QStringLiteral("MM") : QString(run, c);
+    }
+    return numeric;
+}
+
+// True when what follows the first field of a format, outside quotes, is a space.
+bool firstSeparatorIsASpace(const QString& format) {
+    bool quoted = false, seenLetter = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (isDateLetter(c))
+            seenLetter = true;
+        else if (seenLetter)
+            return c == QLatin1Char(' ');
+    }
+    return false;
 }
 
 // The date field of a catalog line is ten characters wide, and its text must be in the
@@ -31,10 +76,13 @@ bool isDateLetter(QChar c) {
 // "d.MM.yy 'г'." in Bulgarian, Arabic ones with direction marks) is used without its
 // spaces, words and marks: day, month and year as the user's format has them, in its
 // order, each pair joined by the first separator that stood between them.
-QString fittedDateFormat(const QString& format) {
+QString fittedNumericFormat(const QString& format) {
     const bool hasMarks = std::any_of(format.cbegin(), format.cend(),
                                       [](QChar c) { return c.category() == QChar::Other_Format; });
-    if (!hasMarks && QDate(2026, 12, 28).toString(format).size() <= 10)
+    // A space between the fields would be no separator for the date-given field, which
+    // tells the fields apart by characters that are not spaces.
+    if (!hasMarks && !firstSeparatorIsASpace(format) &&
+        QDate(2026, 12, 28).toString(format).size() <= 10)
         return format;
     QString fitted;
     QChar separator;
@@ -59,9 +107,20 @@ QString fittedDateFormat(const QString& format) {
 
 } // namespace
 
+QString fittedDateFormat(const QString& format) {
+    if (!format.contains(QLatin1Char('d')) || !format.contains(QLatin1Char('M')) ||
+        !format.contains(QLatin1Char('y')))
+        return QStringLiteral("MM/dd/yy");
+    return fittedNumericFormat(withNumbersOnly(format));
+}
+
 QString shortDateFormat() {
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    return isNumericDateFormat(format) ? fittedDateFormat(format) : QStringLiteral("MM/dd/yy");
+    const QLocale system = QLocale::system();
+    // The C locale's own short format names the month ("d MMM yyyy"); the POSIX C locale's
+    // numeric one stands for it.
+    if (system.language() == QLocale::C)
+        return QStringLiteral("MM/dd/yy");
+    return fittedDateFormat(system.dateFormat(QLocale::ShortFormat));
 }
 
 QString todayDateText() {

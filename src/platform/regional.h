@@ -10,9 +10,16 @@
 
 namespace platform {
 
-// The user's short date format as a QDate format string. Where the locale's format is
-// not numeric (the C locale's "d MMM yyyy"), the POSIX C locale's numeric "MM/dd/yy".
+// The user's short date format as a QDate format string, fitted to the catalog's date
+// field (fittedDateFormat). The C locale's, which names the month, is the POSIX C
+// locale's numeric "MM/dd/yy".
 QString shortDateFormat();
+// A short date format as the catalog's ten-character date field can hold it: day, month
+// and year in the format's order, as numbers ("dd-MMM-yy" becomes "dd-MM-yy"), without
+// the day of the week, and, where the format could be longer than ten characters or holds
+// marks the code page lacks, without spaces and words, each pair of fields joined by the
+// first separator between them. A format without all three fields gives "MM/dd/yy".
+QString fittedDateFormat(const QString& format);
 // Today's local date alone, in the short date format.
 QString todayDateText();
 // The separator of the short date format ("." in Russian, "/" in American English).

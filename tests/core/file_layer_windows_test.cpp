@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -169,6 +171,71 @@ TEST(HeldByAnotherProgram, RewriteSucceedsOnceItLetsGo) {
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 }
 
+// Programs that have the file open for a moment while the user works: an antivirus or
+// indexing scan, a backup tool, a spreadsheet or an editor reading it, an editor saving
+// it. Windows replaces no file that is open, whatever the sharing; each way of sharing it
+// is tried.
+struct Holding {
+    const char* name;
+    const char* access;
+    const char* share;
+};
+void PrintTo(const Holding& h, std::ostream* os) {
+    *os << h.name;
+}
+
+const Holding kHoldings[] = {
+    {"ReaderSharingNothing", "read", "none"},
+    {"ReaderSharingReads", "read", "read"},
+    {"ReaderSharingReadsAndWrites", "read", "read+write"},
+    {"ReaderSharingEverything", "read", "read+write+delete"},
+    {"WriterSharingNothing", "write", "none"},
+    {"WriterSharingReads", "write", "read"},
+};
+
+class HeldByAnotherProgramFor : public ::testing::TestWithParam<Holding> {};
+
+TEST_P(HeldByAnotherProgramFor, AMomentTheRewriteWaitsAndSucceeds) {
+    const Holding& h = GetParam();
+    TempDir dir;
+    const std::string path = oldCatalog(dir);
+    catalog::Catalog cat;
+    testsupport::loadCatalogFile(cat, path);
+    HeldOpen holder(path, h.access, h.share, 300);
+    ASSERT_TRUE(holder.held()) << holder.error();
+    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(2); }), 0);
+    EXPECT_TRUE(readFile(path) == catalogBytes(fullWidthRecords(2, 1))) << "not the new catalog";
+    EXPECT_EQ(listFolder(dir.path()), "base.txt");
+}
+
+TEST_P(HeldByAnotherProgramFor, ThroughoutItIsReportedInUseAndTheNextRewriteStoresAll) {
+    const Holding& h = GetParam();
+    TempDir dir;
+    const std::string path = oldCatalog(dir);
+    catalog::Catalog cat;
+    testsupport::loadCatalogFile(cat, path);
+    std::vector<catalog::Record> records = fullWidthRecords(5, 1);
+    {
+        HeldOpen holder(path, h.access, h.share);
+        ASSERT_TRUE(holder.held()) << holder.error();
+        // An Add: the record is in memory, the file as it was.
+        records.push_back(testsupport::fullWidthRecord(6, 0));
+        cat.records.append(records.back());
+        EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(6); }), 32);
+        EXPECT_EQ(listFolder(dir.path()), "base.txt") << "a temporary file was left";
+    }
+    EXPECT_TRUE(readFile(path) == kOld) << "the old catalog was changed";
+    // A later Add, once the other program has let go, writes both records.
+    records.push_back(testsupport::fullWidthRecord(7, 0));
+    cat.records.append(records.back());
+    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(7); }), 0);
+    EXPECT_TRUE(readFile(path) == catalogBytes(records)) << "not the seven records";
+    EXPECT_EQ(listFolder(dir.path()), "base.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeldByAnotherProgramFor, ::testing::ValuesIn(kHoldings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ReadOnlyAttribute, TheCatalogStillLoadsAndKeepsItsAttribute) {
     TempDir dir;
     const std::string path = readOnlyCatalog(dir);
@@ -190,6 +257,38 @@ TEST(ChangedByAnotherProgram, RewriteIsRefusedAndTheirVersionStays) {
     writeFile(path, theirs);
     EXPECT_THROW(cat.rewrite(5), platform::FileChanged);
     EXPECT_TRUE(readFile(path) == theirs);
+    EXPECT_EQ(listFolder(dir.path()), "base.txt");
+}
+
+// While a rewrite waits for a reader to let go, a third program writes the file (the
+// reader lets it): the rewrite must not put its catalog over that change once it may.
+TEST(ChangedByAnotherProgram, WhileTheRewriteWaitsForAReaderTheirVersionStays) {
+    TempDir dir;
+    const std::string path = oldCatalog(dir);
+    catalog::Catalog cat;
+    testsupport::loadCatalogFile(cat, path);
+    const std::string theirs = catalogBytes(fullWidthRecords(3, 0));
+    HeldOpen reader(path, "read", "read+write", 400);
+    ASSERT_TRUE(reader.held()) << reader.error();
+    std::thread writer([&] {
+        ::Sleep(100);
+        // Once the rewrite has let go of the file, to wait for the reader.
+        for (int attempt = 0; attempt < 50; ++attempt, ::Sleep(5)) {
+            HANDLE h = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE)
+                continue;
+            DWORD written = 0;
+            ::WriteFile(h, theirs.data(), static_cast<DWORD>(theirs.size()), &written, nullptr);
+            ::SetEndOfFile(h);
+            ::CloseHandle(h);
+            return;
+        }
+    });
+    EXPECT_THROW(cat.rewrite(2), platform::FileChanged);
+    writer.join();
+    EXPECT_TRUE(readFile(path) == theirs) << "their change was overwritten";
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 }
 

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -294,25 +295,61 @@ private slots:
         QCOMPARE(clicks(), 3);
     }
 
-    // Scrolled to the very end the view shows the top row only in part; that row is not
-    // one of the page's rows, so Page Up and Page Down step by the same number of rows.
-    void pageStepsAreEqualAtTheEnd() {
-        guitest::key(grid_, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(grid_->currentRow(), 31);
-        const int partTop = grid_->rowAt(0);
-        QVERIFY2(grid_->rowViewportPosition(partTop) < 0, "the top row is shown whole");
+    // The grid scrolls by whole rows from the top: wherever it is scrolled to, its end
+    // too, the top row stands whole under the header (a row cut there left the bottoms of
+    // its letters as dots below the header), and the entry row at the end is whole.
+    void theTopRowIsAlwaysWhole_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("how");
+        for (int records : {30, 50, 9999})
+            for (const char* how : {"Ctrl+End", "Page Down", "Down", "wheel", "scroll bar"})
+                QTest::addRow("%d records, %s", records, how) << records << QString(how);
+    }
+    void theTopRowIsAlwaysWhole() {
+        QFETCH(int, records);
+        QFETCH(QString, how);
+        model_.load(records);
+        const int entry = records + 1;
+        grid_->setCurrentRow(entry - 12);
+        grid_->scrollTo(model_.index(entry - 13, 1), QAbstractItemView::PositionAtTop);
+        const auto topRowIsWhole = [&] {
+            return grid_->rowViewportPosition(grid_->rowAt(0)) == 0;
+        };
+        QVERIFY(topRowIsWhole());
+        while (grid_->currentRow() < entry) {
+            if (how == "Ctrl+End")
+                guitest::key(grid_, Qt::Key_End, Qt::ControlModifier);
+            else if (how == "Page Down")
+                guitest::key(grid_, Qt::Key_PageDown);
+            else if (how == "Down")
+                guitest::key(grid_, Qt::Key_Down);
+            else if (how == "wheel")
+                guitest::wheel(grid_->viewport(), grid_->viewport()->rect().center(), -1);
+            else
+                break;
+            QVERIFY(topRowIsWhole());
+        }
+        if (how == "scroll bar")
+            grid_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->maximum());
+        QVERIFY(topRowIsWhole());
+        const QRect entryRow = grid_->visualRect(model_.index(entry - 1, 1));
+        QVERIFY(grid_->viewport()->rect().contains(entryRow));
+        QVERIFY(guitest::settle());
+        QVERIFY(topRowIsWhole());
+
+        // The page keys step by the same rows at the end as anywhere; Ctrl+Page Up goes
+        // to the top row.
+        grid_->setCurrentRow(entry);
         guitest::key(grid_, Qt::Key_PageUp);
-        const int up = 31 - grid_->currentRow();
+        const int up = entry - grid_->currentRow();
+        QCOMPARE(up, 8);
         guitest::key(grid_, Qt::Key_PageDown);
-        QCOMPARE(grid_->currentRow(), 31);
-        guitest::key(grid_, Qt::Key_PageUp);
-        guitest::key(grid_, Qt::Key_PageUp);
-        const int twoUp = 31 - grid_->currentRow();
-        QCOMPARE(twoUp, 2 * up);
-        // Ctrl+Page Up goes to the top row that is shown whole.
+        QCOMPARE(grid_->currentRow(), entry);
         guitest::key(grid_, Qt::Key_End, Qt::ControlModifier);
+        const int top = grid_->rowAt(0) + 1;
         guitest::key(grid_, Qt::Key_PageUp, Qt::ControlModifier);
-        QCOMPARE(grid_->currentRow(), partTop + 2);
+        QCOMPARE(grid_->currentRow(), top);
+        QVERIFY(topRowIsWhole());
     }
 
     void tabLeavesAndEnterIsLeftToTheWindow() {

@@ -224,6 +224,70 @@ private slots:
         QCOMPARE(date_->maskedText(), local(text));
     }
 
+    // A catalog from another PC, or from before the regional settings changed, holds dates
+    // with other separators: the field aligns them on the two that the stored text has,
+    // shows and stores them with its own, and stores back what it cannot show as it was,
+    // as long as the user does not edit it. In the table "|" stands for the field's own
+    // separator.
+    void storedUnderOtherSeparators_data() {
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // empty: shown as best it reads
+        QTest::addColumn<QString>("storedBack");
+        const struct {
+            const char* name;
+            const char* stored;
+            const char* shown;
+            const char* back;
+        } forms[] = {
+            {"dots", "02.02.24", "02|02|24", "02|02|24"},
+            {"dots, empty positions, trimmed", "2. 2.24", "_2|_2|24", " 2| 2|24"},
+            {"dots, no date, trimmed", ".  .", "__|__|__", "  |  |  "},
+            {"dots, no date, untrimmed", "  .  .  ", "__|__|__", "  |  |  "},
+            {"slashes", "02/02/24", "02|02|24", "02|02|24"},
+            {"dashes", "02-02-24", "02|02|24", "02|02|24"},
+            {"dashes, a day alone, trimmed", "7-  -", "_7|__|__", " 7|  |  "},
+            {"two different marks", "02.02/24", "02|02|24", "02|02|24"},
+            {"nothing at all", "", "__|__|__", "  |  |  "},
+            {"no separators", "020224", "", "020224"},
+            {"three separators", "1.2.3.4", "", "1.2.3.4"},
+            {"letters", "abc", "", "abc"},
+            {"a part of three digits", "123.4.05", "23|_4|05", "123.4.05"},
+        };
+        for (QChar separator : {u'.', u'/', u'-'}) {
+            for (const auto& f : forms) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 under \"%2\"").arg(f.name).arg(separator)))
+                    << separator << QString::fromUtf8(f.stored)
+                    << QString::fromUtf8(f.shown).replace(u'|', separator)
+                    << QString::fromUtf8(f.back).replace(u'|', separator);
+            }
+        }
+    }
+    void storedUnderOtherSeparators() {
+        QFETCH(QChar, separator);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, storedBack);
+        auto* field = new MaskDateEdit(separator, window_.get());
+        window_->layout()->addWidget(field);
+        field->setFromStored(stored);
+        if (!shown.isEmpty())
+            QCOMPARE(field->displayText(), shown);
+        QCOMPARE(field->textToStore(), storedBack);
+
+        // Edited, the field stores what it shows; Escape undoes the edit, and with it that.
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        field->home(false);
+        guitest::type(field, QStringLiteral("1"));
+        QCOMPARE(field->displayText().front(), QChar(u'1'));
+        QCOMPARE(field->textToStore(), field->maskedText());
+        guitest::key(field, Qt::Key_Escape);
+        QCOMPARE(field->textToStore(), storedBack);
+        field->clearPositions();
+        QCOMPARE(field->textToStore(), QStringLiteral("  |  |  ").replace(u'|', separator));
+    }
+
     void leavingAnIncompleteChangedDateIsRefused_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("day only") << "1";

@@ -74,6 +74,8 @@ private slots:
     void noteOnThreeLinesReadsBackAsOne();
     void changeRules();
     void changeOnTheEntryRowAddsTheRecord();
+    void dateGivenUnderOtherSeparators_data();
+    void dateGivenUnderOtherSeparators();
     void deleteRules();
     void failedRewriteKeepsMemoryChangedAndTheOldFile();
     void incompleteDateGivenIsRefusedByAddAndChange();
@@ -84,6 +86,9 @@ void RecordsTest::firstRecordOfAnEmptyCatalog() {
     MainWindowHarness h;
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
+    typeText(w.edOut, QStringLiteral("Пете"));
+    w.edDatOut->home(false);
+    typeText(w.edDatOut, QStringLiteral("010224"));
     typeText(w.edName, QStringLiteral("Лунный маяк"));
     pressKey(w.edName, Qt::Key_Return);
     QCOMPARE(h.rowCount(), 3);
@@ -95,14 +100,16 @@ void RecordsTest::firstRecordOfAnEmptyCatalog() {
                                            {},
                                            platform::todayDateText(),
                                            {},
-                                           {},
-                                           untouchedDate()});
+                                           QStringLiteral("Пете"),
+                                           QStringLiteral("01") + sep() + QStringLiteral("02") +
+                                               sep() + QStringLiteral("24")});
     QCOMPARE(h.baseText(), expected);
     QCOMPARE(expected.size(), std::size_t(167));
     QCOMPARE(w.catalog.CurRow, 1);
-    // The fields are reset for the next film.
+    // The fields are reset for the next film, the given-to name and the date given too.
     QCOMPARE(w.edName->text(), QString());
     QCOMPARE(w.seKol->text(), QStringLiteral("1"));
+    QCOMPARE(w.edOut->text(), QString());
     QCOMPARE(w.edDatOut->maskedText(), untouchedDate());
     QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.edName));
     checkState(w, {0, false, false});
@@ -215,9 +222,10 @@ void RecordsTest::addWhileSelectedCopiesTheFields() {
     pressKey(w.edName, Qt::Key_Return); // Add, with the fields as shown
     QCOMPARE(h.rowCount(), 4);
     const std::string lines = h.baseText();
-    // The note, shown and not edited, is copied exactly as it was stored.
+    // The note, shown and not edited, is copied as the note's format has it: its line
+    // followed by a space.
     QCOMPARE(lines.substr(167), record(2, QStringLiteral("Старый"), QStringLiteral("Актёр"),
-                                       QStringLiteral("Васе"), QStringLiteral("заметка")));
+                                       QStringLiteral("Васе"), QStringLiteral("заметка ")));
     QCOMPARE(lines.substr(0, 167),
              record(1, QStringLiteral("Старый"), QStringLiteral("Актёр"), QStringLiteral("Васе")));
     // Add leaves the current row and Delete on it; the fields no longer show that record,
@@ -313,8 +321,10 @@ void RecordsTest::tooWideOrForeignInputChangesNothing() {
             w.edName->setText(text);
         else if (field == "edRol")
             w.edRol->setEditText(text);
-        else if (field == "mmText")
-            w.mmText->setPlainText(text);
+        else if (field == "mmText") {
+            w.mmText->selectAll();
+            w.mmText->insertPlainText(text);
+        }
         else if (field == "edOut")
             w.edOut->setText(text);
         else if (field == "seKol")
@@ -471,7 +481,7 @@ void RecordsTest::changeRules() {
                        "1",
                        {},
                        platform::todayDateText(),
-                       QStringLiteral("заметка"), // not edited: written back as it was
+                       QStringLiteral("заметка "), // not edited: its line and a space
                        {},
                        QStringLiteral("05") + sep() + QStringLiteral("06") + sep() +
                            QStringLiteral("07")}));
@@ -551,6 +561,66 @@ void RecordsTest::changeOnTheEntryRowAddsTheRecord() {
     QCOMPARE(h.messages.texts,
              QStringList{QStringLiteral("Введите хоть какое-нибудь название фильма")});
     QCOMPARE(h.rowCount(), 4);
+}
+
+// A catalog written under other regional settings: the date given reads by the separators
+// it was stored with, and a Change of another field writes it with the user's, or, where
+// the field could not show it, as it was. In the table "|" stands for the user's separator.
+void RecordsTest::dateGivenUnderOtherSeparators_data() {
+    QTest::addColumn<QString>("stored"); // the eight characters in the file
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("dots") << "02.02.24"
+                          << "02|02|24"
+                          << "02|02|24";
+    QTest::newRow("dots, empty positions") << " 2. 2.24"
+                                           << "_2|_2|24"
+                                           << " 2| 2|24";
+    QTest::newRow("dots, no date") << "  .  .  "
+                                   << "__|__|__"
+                                   << "  |  |  ";
+    QTest::newRow("slashes") << "02/02/24"
+                             << "02|02|24"
+                             << "02|02|24";
+    QTest::newRow("dashes") << "02-02-24"
+                            << "02|02|24"
+                            << "02|02|24";
+    QTest::newRow("no separators") << "  020224"
+                                   << "24|__|__"
+                                   << "  020224";
+    QTest::newRow("garbage") << "2a.b4.c6"
+                             << "" // as best it reads
+                             << "2a.b4.c6";
+}
+
+void RecordsTest::dateGivenUnderOtherSeparators() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    shown.replace(u'|', sep());
+    written.replace(u'|', sep());
+    const QStringList fields = {"1",
+                                QStringLiteral("Фильм"),
+                                "2",
+                                QStringLiteral("Актёр"),
+                                QStringLiteral("01.02.2003"),
+                                {},
+                                QStringLiteral("Пете"),
+                                stored};
+    MainWindowHarness h(fileLine(fields));
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    h.clickFilmRow(1);
+    if (!shown.isEmpty())
+        QCOMPARE(w.edDatOut->displayText(), shown);
+    w.edName->end(false);
+    typeText(w.edName, QStringLiteral("!"));
+    testsupport::clickButton(w.btChange);
+    QCOMPARE(h.messages.texts, QStringList());
+    QStringList expected = fields;
+    expected[1] = QStringLiteral("Фильм!");
+    expected[7] = written;
+    QCOMPARE(h.baseText(), fileLine(expected));
 }
 
 void RecordsTest::deleteRules() {

@@ -61,7 +61,8 @@ private slots:
     void pastedTextKeepsItsFirstLine();
     void anotherCopysChangeIsNotOverwritten();
     void aSecondCopyStartingWithoutAFileReadsWhatTheFirstStored();
-    void aNoteLeftAsItWasSurvivesEveryChange();
+    void aNoteLeftAsItWasKeepsItsBytes_data();
+    void aNoteLeftAsItWasKeepsItsBytes();
     void aPipeInPlaceOfTheCatalogIsRefusedAtOnce();
     void aRefusedChangeOnTheEntryRowKeepsChangePossible();
     void aNameWithAVerticalTabOrAFormFeedIsShownAndKeptWhole();
@@ -167,26 +168,43 @@ void RecordsSafetyTest::aSecondCopyStartingWithoutAFileReadsWhatTheFirstStored()
     QCOMPARE(h.baseText().size(), std::size_t(3 * 167));
 }
 
-void RecordsSafetyTest::aNoteLeftAsItWasSurvivesEveryChange() {
-    // Fifty characters that wrap in the note field: built again from its display lines it
-    // would gain a space at every wrap and at the end.
-    const QString note = QStringLiteral("Режиссёрская версия, два диска, бонусы на втором");
-    QCOMPARE(note.size(), 48);
-    MainWindowHarness h(line(1, QStringLiteral("Фильм"), note));
+void RecordsSafetyTest::aNoteLeftAsItWasKeepsItsBytes_data() {
+    // The note as the file holds it, written by this program: each line followed by a space.
+    QTest::addColumn<QString>("stored");
+    // Built again from its display lines it would gain a space at every wrap and at the end.
+    QTest::newRow("a note that wraps in the field")
+        << QStringLiteral("Режиссёрская версия, два диска, бонусы на втором ");
+    // The memo's plain text shows the non-breaking space as a space: compared with the
+    // note, it never looked unedited, and gained a space at every Change.
+    QTest::newRow("a note with non-breaking spaces")
+        << QStringLiteral("Цена\u00A0350\u00A0руб., 2\u00A0диска ");
+    QTest::newRow("fifty characters, no room for the space") << QString(50, QChar(u'ж'));
+    QTest::newRow("no note") << QString();
+}
+
+void RecordsSafetyTest::aNoteLeftAsItWasKeepsItsBytes() {
+    QFETCH(QString, stored);
+    const std::string original = line(1, QStringLiteral("Фильм"), stored);
+    const std::string noteBytes = original.substr(87, 50);
+    MainWindowHarness h(original);
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
-    h.clickFilmRow(1);
-    QVERIFY2(w.mmText->displayLines().size() > 1, "the note does not wrap");
-    for (int i = 0; i < 7; ++i) {
+    // Changes of another field, each after a selection of the record or straight after
+    // the Change before (the fields stay as they were stored).
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2 == 0)
+            h.clickFilmRow(1);
         w.edName->end(false);
         typeText(w.edName, QStringLiteral("!"));
         testsupport::clickButton(w.btChange);
         QCOMPARE(h.messages.texts, QStringList());
-        QCOMPARE(platform::fromCp1251(w.catalog.records.row(1).Text), note);
+        QCOMPARE(h.baseText().substr(87, 50), noteBytes);
     }
-    const catalog::Record stored = catalog::readCatalogLine(h.baseText());
-    QCOMPARE(platform::fromCp1251(stored.Name), QStringLiteral("Фильм!!!!!!!"));
-    QCOMPARE(platform::fromCp1251(stored.Text), note);
+    // Nothing else moved either, from the count to the given-to name.
+    const std::string now = h.baseText();
+    QCOMPARE(platform::fromCp1251(catalog::readCatalogLine(now).Name),
+             QStringLiteral("Фильм!!!!!!"));
+    QCOMPARE(now.substr(39, 118), original.substr(39, 118));
 }
 
 void RecordsSafetyTest::aPipeInPlaceOfTheCatalogIsRefusedAtOnce() {

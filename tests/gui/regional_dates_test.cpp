@@ -14,9 +14,52 @@ using testsupport::MainWindowHarness;
 class RegionalDatesTest : public QObject {
     Q_OBJECT
 private slots:
+    void formatsAreFittedToTheDateField_data();
+    void formatsAreFittedToTheDateField();
     void todayFitsTheDateField();
     void addStoresTheDateTheFieldShows();
 };
+
+// Short date formats of regional settings as Qt gives them (from Windows' own, such as
+// "dd-MMM-yy", as well), and what the catalog uses: the user's order and separator,
+// numbers only, at most ten characters.
+void RegionalDatesTest::formatsAreFittedToTheDateField_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("fitted");
+    QTest::addColumn<QString>("christmasEve"); // 24 December 2026 in the fitted format
+    const struct {
+        const char* name;
+        const char* format;
+        const char* fitted;
+        const char* date;
+    } cases[] = {
+        {"numeric, fits", "dd.MM.yyyy", "dd.MM.yyyy", "24.12.2026"},
+        {"American", "M/d/yy", "M/d/yy", "12/24/26"},
+        {"ISO", "yyyy-MM-dd", "yyyy-MM-dd", "2026-12-24"},
+        {"month name, day first", "dd-MMM-yy", "dd-MM-yy", "24-12-26"},
+        {"long month name, day first", "d-MMMM-yyyy", "d-MM-yyyy", "24-12-2026"},
+        {"month name, year first", "yyyy/MMM/dd", "yyyy/MM/dd", "2026/12/24"},
+        {"month name, month first", "MMM.dd.yy", "MM.dd.yy", "12.24.26"},
+        {"month name between spaces", "d MMM yyyy", "d.MM.yyyy", "24.12.2026"},
+        {"weekday in front", "ddd dd.MM.yy", "dd.MM.yy", "24.12.26"},
+        {"weekday at the end", "dd/MM/yy dddd", "dd/MM/yy", "24/12/26"},
+        {"Hungarian, too long", "yyyy. MM. dd.", "yyyy.MM.dd", "2026.12.24"},
+        {"Bulgarian, a word", "d.MM.yy 'г'.", "d.MM.yy", "24.12.26"},
+        {"Arabic, direction marks", "d\u200F/M\u200F/yyyy", "d/M/yyyy", "24/12/2026"},
+        {"no year", "dd.MM", "MM/dd/yy", "12/24/26"},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromUtf8(c.format) << QString::fromUtf8(c.fitted)
+                              << QString::fromUtf8(c.date);
+}
+
+void RegionalDatesTest::formatsAreFittedToTheDateField() {
+    QFETCH(QString, format);
+    QFETCH(QString, fitted);
+    QFETCH(QString, christmasEve);
+    QCOMPARE(platform::fittedDateFormat(format), fitted);
+    QCOMPARE(QDate(2026, 12, 24).toString(fitted), christmasEve);
+}
 
 void RegionalDatesTest::todayFitsTheDateField() {
     const struct {

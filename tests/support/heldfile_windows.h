@@ -9,10 +9,12 @@ namespace testsupport {
 std::string holdFilePath();
 
 // Another process opens path with the given access ("read" or "write") and sharing
-// ("none" or "read") and keeps it open until this object goes.
+// ("none", "read", "read+write" or "read+write+delete") and keeps it open until this
+// object goes, or, when milliseconds is given, for that long from the moment it has it.
 class HeldOpen {
 public:
-    HeldOpen(const std::string& path, const std::string& access, const std::string& share);
+    HeldOpen(const std::string& path, const std::string& access, const std::string& share,
+             int milliseconds = 0);
     ~HeldOpen();
     HeldOpen(const HeldOpen&) = delete;
     HeldOpen& operator=(const HeldOpen&) = delete;

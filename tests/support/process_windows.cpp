@@ -1,6 +1,7 @@
 #include "heldfile_windows.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -23,7 +24,8 @@ std::string holdFilePath() {
     return value ? value : "";
 }
 
-HeldOpen::HeldOpen(const std::string& path, const std::string& access, const std::string& share) {
+HeldOpen::HeldOpen(const std::string& path, const std::string& access, const std::string& share,
+                   int milliseconds) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE childIn = nullptr, childOut = nullptr, fromChild = nullptr, toChild = nullptr;
     if (!::CreatePipe(&childIn, &toChild, &inherit, 0) ||
@@ -37,6 +39,8 @@ HeldOpen::HeldOpen(const std::string& path, const std::string& access, const std
 
     std::wstring command = L"\"" + widen(holdFilePath()) + L"\" \"" + widen(path) + L"\" " +
                            widen(access) + L" " + widen(share);
+    if (milliseconds > 0)
+        command += L" " + std::to_wstring(milliseconds);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -1,5 +1,6 @@
 """Brelvo1_0.exe, the Windows build, under wine: the first start in an empty folder, an
-addition to a catalog that holds records already, and the export.
+addition to a catalog that holds records already, the export, and an addition under a
+short date format that names the month.
 
 Run by CTest as `python3 <script> <path of Brelvo1_0.exe>`, with BRELVO_WINE_RUN naming
 the wine wrapper of the build. Wine offers no accessibility bus, so the windows are found
@@ -8,7 +9,10 @@ text typed is Latin: wine does not follow a keyboard map changed while it runs, 
 how xdotool types letters the keyboard lacks. Wine takes the regional settings from LANG,
 so under ru_RU.UTF-8 the date the program stores is today's date as dd.MM.yyyy."""
 
+import contextlib
+import datetime
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -178,9 +182,55 @@ def add_and_export(desktop, executable):
     check_equal(program.wait_exit(), 0, "the exit status after Alt+F4")
 
 
+@contextlib.contextmanager
+def short_date_format(desktop, date_format):
+    """The user's short date format set to date_format in the prefix's regional settings
+    (where Windows keeps it, and wine reads it), and set back afterwards."""
+    key = r"HKCU\Control Panel\International"
+    env = dict(desktop.env, LANG="ru_RU.UTF-8")  # another locale would reset the settings
+
+    def reg(*args):
+        result = subprocess.run([desktop.wine_run, "reg", *args], env=env, capture_output=True,
+                                timeout=WAIT)
+        return result.returncode, result.stdout.decode(errors="replace")
+    code, shown = reg("query", key, "/v", "sShortDate")
+    found = re.search(r"sShortDate\s+REG_SZ\s+(\S+)", shown) if code == 0 else None
+    check_equal(reg("add", key, "/v", "sShortDate", "/d", date_format, "/f")[0], 0,
+                f"setting the short date format {date_format!r}")
+    try:
+        yield
+    finally:
+        if found:
+            reg("add", key, "/v", "sShortDate", "/d", found.group(1), "/f")
+        else:
+            reg("delete", key, "/v", "sShortDate", "/f")
+
+
+def month_named_short_date(desktop, executable):
+    """Windows' own "dd-MMM-yy": the date of the last change keeps the user's order and
+    separator, the month as a number (24-12-26), not the American 12/24/26."""
+    with short_date_format(desktop, "dd-MMM-yy"):
+        program = WineProgram(desktop, executable)
+        with open(program.path(CATALOG_FILE), "wb") as f:
+            f.write(catalog_bytes(SEEDED, SEED_DATE))
+        program.start()
+        program.wait_active(MAIN_TITLE)
+        desktop.type(ADDED.name)
+        desktop.key("Return")
+        # The date given, untouched, has the user's separator too.
+        added = Film(ADDED.name, date_given="  -  -  ")
+        days = {desktop.started, datetime.date.today()}
+        expected = {catalog_bytes([(film, SEED_DATE) for film in SEEDED] + [added],
+                                  day.strftime("%d-%m-%y")) for day in days}
+        program.wait_file(CATALOG_FILE, expected, "base.txt after the addition under dd-MMM-yy")
+        desktop.key("alt+F4")
+        check_equal(program.wait_exit(), 0, "the exit status after Alt+F4")
+
+
 def scenario(desktop, executable):
     first_start(desktop, executable)
     add_and_export(desktop, executable)
+    month_named_short_date(desktop, executable)
 
 
 if __name__ == "__main__":
