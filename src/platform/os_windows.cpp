@@ -342,11 +342,20 @@ ReadHandlePtr openForReading(const std::string& path) {
     const std::wstring wide = widen(path);
     ReadHandlePtr h(new ReadHandle);
     // Others may read the file meanwhile, but not write it: a program writing it (another
-    // copy of this one among them) makes this fail with 32, and none can start to.
-    h->file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h->file == INVALID_HANDLE_VALUE)
-        failWithLastError(); // a folder gives 5 here: it opens only with backup semantics
+    // copy of this one among them) makes this fail with 32, and none can start to. One
+    // that holds it only for a moment (a scan, another copy's save) is waited for, as the
+    // replacement waits: the check of the file's bytes before a save reads it too.
+    for (std::size_t attempt = 0;;) {
+        h->file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr);
+        if (h->file != INVALID_HANDLE_VALUE)
+            break;
+        const DWORD err = ::GetLastError();
+        // A folder gives 5 here: it opens only with backup semantics.
+        if (!isSharingConflict(err) || !waitBeforeTryingAgain(attempt))
+            failWith(err);
+    }
     // A pipe, a console or a device is no catalog.
     if (::GetFileType(h->file) != FILE_TYPE_DISK)
         throw EInOutError(ERROR_ACCESS_DENIED);

@@ -24,8 +24,9 @@ FILMS = [
     Film("Вокзал для двоих", rol="Олег Басилашвили", date_given=".  ."),
 ]
 # The first is typed over the selected "Гараж": it takes the rest of that record's fields
-# (the note as loaded, without its trailing space). Adding clears them for the second.
-ADDED = [Film("Москва слезам не верит", rol="Андрей Мягков", note="Рязанов", out="Борис",
+# (the note shown and left as it was, written as the note format writes it, with a space
+# after its line). Adding clears them for the second.
+ADDED = [Film("Москва слезам не верит", rol="Андрей Мягков", note="Рязанов ", out="Борис",
               date_given="05.01.26"),
          Film("Родня")]
 

@@ -35,8 +35,10 @@ SEEDED = [
 def copy_of(film, suffix):
     """The record Add makes of the fields showing film, its name extended. Its date of the
     last change is the film's too: a selection shows it, and only a click in the name
-    field would put today's there."""
-    return Film(film.name + suffix, kol=film.kol, rol=film.rol, note=film.note, out=film.out,
+    field would put today's there. The note, shown and left as it was, is written as the
+    note format writes it: with a space after its line."""
+    note = film.note + " " if film.note else ""
+    return Film(film.name + suffix, kol=film.kol, rol=film.rol, note=note, out=film.out,
                 date_given=film.date_given)
 
 
