@@ -45,6 +45,10 @@ steps() {
     echo "== fresh machine: ./build.sh test"
     start=$SECONDS
     ./build.sh test
+    # Here, as root with FUSE and loop devices, every test should run: the log names any
+    # case that skipped, and why.
+    grep -hE '^\[  SKIPPED \] .*\([0-9]+ ms\)$|^SKIP   :' -B2 build/Testing/Temporary/LastTest.log \
+        || echo "-- no test case skipped"
     echo "-- ./build.sh test: $(elapsed "$start")"
 
     echo "== fresh machine: ./build.sh windows, no Qt in the cache"
