@@ -20,12 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from e2e_support import (  # noqa: E402
-    CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, MAIN_TITLE, NAME_LABEL, Desktop, Film, Program,
-    catalog_bytes, wait_for)
+    ABOUT_TITLE, CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, FIND_TITLE, LENT_TITLE, MAIN_TITLE,
+    NAME_LABEL, Desktop, Film, Program, catalog_bytes, wait_for)
 
-ABOUT_TITLE = "О программе"
-FIND_TITLE = "Поиск"
-LENT_TITLE = "Отданные диски"
 FRIENDS = ["Серёже", "Маше", "Ане", "Косте", "Лене", "Диме"]
 TITLES = [
     ("Белое солнце пустыни", "Анатолий Кузнецов"), ("Ирония судьбы", "Андрей Мягков"),

@@ -12,7 +12,6 @@
 #include "tempdir.h"
 
 #ifndef _WIN32
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,57 +183,29 @@ TEST(Backup, IsTheOldFileItselfAndReplacesALinkRatherThanFollowIt) {
     EXPECT_EQ(readFile(dir.file("elsewhere")), "the link's target");
 }
 
-// A FAT volume of its own, mounted through FUSE on a folder until this object goes: a file
-// system that has no hard links at all, as USB sticks have.
-class FatVolume {
-public:
-    explicit FatVolume(const TempDir& dir) : image_(dir.file("fat.img")), folder_(dir.file("fat")) {
-        testsupport::makeFolder(folder_);
-        mounted_ = run("truncate -s 8M '" + image_ + "' && mkfs.fat '" + image_ + "'") &&
-                   run("fusefat -o rw+ '" + image_ + "' '" + folder_ + "'");
-    }
-    ~FatVolume() {
-        if (mounted_)
-            run("fusermount -u '" + folder_ + "'");
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& folder() const { return folder_; }
-
-private:
-    static bool run(const std::string& command) {
-        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-    }
-    std::string image_, folder_;
-    bool mounted_ = false;
-};
-
 TEST(BackupWithoutLinks, OnAFatVolumeIsACopyOfTheCatalogAsRead) {
     TempDir dir;
-    FatVolume fat(dir);
-    if (!fat.mounted())
-        GTEST_SKIP() << "no FAT volume could be mounted (fusefat, mkfs.fat and /dev/fuse)";
-    {
-        // The catalog itself must be rewritable there first (fusefat, for one, refuses to
-        // set a file's permission bits, which every rewrite of an existing file does).
-        writeFile(fat.folder() + "/base.txt", kAtStart);
-        catalog::Catalog plain;
-        testsupport::loadCatalogFile(plain, fat.folder() + "/base.txt");
-        if (const int code = ioErrorCodeOf([&] { plain.rewrite(plain.records.recordCount()); }))
-            GTEST_SKIP() << "the catalog cannot be rewritten on this FAT volume at all (code "
-                         << code << ")";
+    const std::string folder = dir.file("fat");
+    testsupport::makeFolder(folder);
+    // FAT, as on a USB stick, through FUSE: a file system that has no hard links at all.
+    testsupport::DiskImage fat(folder, testsupport::DiskImage::Kind::Fat);
+    if (!fat.mounted()) {
+        if (fat.unavailable())
+            GTEST_SKIP() << fat.error();
+        FAIL() << fat.error();
     }
-    writeFile(fat.folder() + "/base.txt", kAtStart);
-    writeFile(fat.folder() + "/base.bak", "yesterday's backup");
-    ASSERT_NE(::link((fat.folder() + "/base.txt").c_str(), (fat.folder() + "/probe").c_str()), 0)
+    writeFile(folder + "/base.txt", kAtStart);
+    writeFile(folder + "/base.bak", "yesterday's backup");
+    ASSERT_NE(::link((folder + "/base.txt").c_str(), (folder + "/probe").c_str()), 0)
         << "this FAT volume has hard links after all";
 
-    CatalogRun run(fat.folder());
+    CatalogRun run(folder);
     ASSERT_EQ(run.add(), 0);
-    EXPECT_TRUE(readFile(fat.folder() + "/base.bak") == kAtStart);
+    EXPECT_TRUE(readFile(folder + "/base.bak") == kAtStart);
     ASSERT_EQ(run.add(), 0);
-    EXPECT_TRUE(readFile(fat.folder() + "/base.bak") == kAtStart);
-    EXPECT_TRUE(readFile(fat.folder() + "/base.txt") == run.written());
-    EXPECT_EQ(listFolder(fat.folder()), "base.bak base.txt");
+    EXPECT_TRUE(readFile(folder + "/base.bak") == kAtStart);
+    EXPECT_TRUE(readFile(folder + "/base.txt") == run.written());
+    EXPECT_EQ(listFolder(folder), "base.bak base.txt");
 }
 
 // --- A link refused, injected into a child process ----------------------------------------

@@ -31,7 +31,12 @@ PROGRAM_NAME = "Brelvo1_0"
 APP_TITLE = "Brelvo1_0"
 MAIN_TITLE = "Каталог дисков"
 EXPORT_TITLE = "Экспорт базы"
+ABOUT_TITLE = "О программе"
+FIND_TITLE = "Поиск"
+LENT_TITLE = "Отданные диски"
 CATALOG_FILE = "base.txt"
+# The catalog as the program read it at start, kept by the first save of each run.
+BACKUP_FILE = "base.bak"
 EXPORT_FILE = "База фильмов.htm"
 # The entry fields are named after the labels above them; the lead actor's combo box is
 # named after its text instead, and is looked up by its role.

@@ -7,12 +7,10 @@ selects that film in the main window. Two films are then added: base.bak must be
 catalog exactly as it was at start, and base.txt the catalog with both."""
 
 from e2e_support import (
-    CATALOG_FILE, MAIN_TITLE, NAME_LABEL, OUT_LABEL, Film, Program, atspi, catalog_bytes,
-    check, check_equal, find_one, film_rows, labels_of, read_bytes, run, wait_for)
+    BACKUP_FILE, CATALOG_FILE, FIND_TITLE, LENT_TITLE, MAIN_TITLE, NAME_LABEL, OUT_LABEL, Film,
+    Program, atspi, catalog_bytes, check, check_equal, find_one, film_rows, labels_of,
+    read_bytes, run, wait_for)
 
-FIND_TITLE = "Поиск"
-LENT_TITLE = "Отданные диски"
-BACKUP_FILE = "base.bak"
 LOADED_DATE = "01.12.2026"
 
 # Stored as loading leaves them, so that rewriting them changes none of their bytes: the

@@ -10,10 +10,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_support import (  # noqa: E402
-    CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, MAIN_TITLE, SCREEN, Film, Program, catalog_bytes,
-    check_equal, run, today_text, wait_for)
+    ABOUT_TITLE, CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, MAIN_TITLE, SCREEN, Film, Program,
+    catalog_bytes, check_equal, run, today_text, wait_for)
 
-ABOUT_TITLE = "О программе"
 FILMS = [Film(f"Фильм номер {n}") for n in range(1, 1201)]
 
 

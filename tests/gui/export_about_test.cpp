@@ -68,6 +68,20 @@ void whileModal(QDialog& dialog, const std::function<void()>& body) {
     dialog.exec();
 }
 
+// Queued before a command that shows a message box: runs act on the box once it is the
+// modal window. The box runs its own loop inside that command, so it is looked at from
+// there.
+void onNextMessageBox(QObject* context, std::function<void(QMessageBox*)> act) {
+    QTimer::singleShot(0, context, [act = std::move(act)] {
+        QMessageBox* box = nullptr;
+        if (QTest::qWaitFor([&] {
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box != nullptr;
+            }))
+            act(box);
+    });
+}
+
 // A key pressed and released where the keyboard focus is, as the user's keyboard does it.
 // Named keys: Enter, KeypadEnter, Esc, Tab, Backtab, Space, Backspace, Delete, Alt+<letter>,
 // Ctrl+<letter>; anything else is typed as its text.
@@ -236,13 +250,7 @@ private slots:
         TfmExport dialog(store, dir.path(), mainWindow.get());
         QString boxText;
         whileModal(dialog, [&] {
-            QTimer::singleShot(0, &dialog, [&] {
-                QMessageBox* box = nullptr;
-                if (!QTest::qWaitFor([&] {
-                        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                        return box != nullptr;
-                    }))
-                    return;
+            onNextMessageBox(&dialog, [&](QMessageBox* box) {
                 boxText = box->text();
                 QTest::keyClick(box, Qt::Key_Return);
             });
@@ -281,14 +289,7 @@ private slots:
         bool openBehindTheBox = false, openAfterwards = false, focusOnOk = false;
         std::string pageAfterFailure, folderAfterFailure;
         whileModal(dialog, [&] {
-            // The error box runs its own loop inside the failed click: look at it from there.
-            QTimer::singleShot(0, &dialog, [&] {
-                QMessageBox* box = nullptr;
-                if (!QTest::qWaitFor([&] {
-                        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                        return box != nullptr;
-                    }))
-                    return;
+            onNextMessageBox(&dialog, [&](QMessageBox* box) {
                 boxText = box->text();
                 boxTitle = box->windowTitle();
                 boxIcon = box->icon();

@@ -16,12 +16,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 from e2e_support import (  # noqa: E402 - the shared support lives one folder up
-    CATALOG_FILE, MAIN_TITLE, Film, catalog_bytes, check_equal, read_bytes, run)
+    BACKUP_FILE, CATALOG_FILE, FIND_TITLE, LENT_TITLE, MAIN_TITLE, Film, catalog_bytes,
+    check_equal, read_bytes, run)
 from windows_program_test import WineDesktop, WineProgram  # noqa: E402
 
-FIND_TITLE = "Поиск"
-LENT_TITLE = "Отданные диски"
-BACKUP_FILE = "base.bak"
 SEED_DATE = "01.12.2026"
 # As loading leaves them, so that the rewrites keep their lines byte for byte.
 SEEDED = [
