@@ -78,6 +78,12 @@ def rect(img, x0, y0, x1, y1, colour):
             img[y][x] = colour
 
 
+def arrow_head(img, x, top, bottom, steps, colour):
+    """A head pointing right: columns from x on, each a pixel shorter at both ends."""
+    for i in range(steps):
+        rect(img, x + i, top + i, x + 1 + i, bottom - i, colour)
+
+
 def icon(size):
     """A disk with a film reel's holes: the catalog of films on disks."""
     img = canvas(size)
@@ -102,8 +108,7 @@ def export_picture():
     for y in range(9, 33, 4):
         rect(img, 10, y, 24, y + 2, NAVY)
     rect(img, 20, 18, 32, 24, GREEN)
-    for i in range(8):
-        rect(img, 32 + i, 14 + i, 33 + i, 28 - i, GREEN)
+    arrow_head(img, 32, 14, 28, 8, GREEN)
     return img
 
 
@@ -153,8 +158,7 @@ def find_next_picture():
     img = canvas(40)
     magnifier(img, 13, 13)
     rect(img, 22, 29, 31, 34, GREEN)
-    for i in range(7):
-        rect(img, 31 + i, 25 + i, 32 + i, 38 - i, GREEN)
+    arrow_head(img, 31, 25, 38, 7, GREEN)
     return img
 
 
@@ -167,8 +171,7 @@ def lent_picture():
     disc(img, 15, 20, 4, YELLOW)
     disc(img, 15, 20, 1.6, BLACK)
     rect(img, 24, 17, 32, 23, RED)
-    for i in range(7):
-        rect(img, 32 + i, 13 + i, 33 + i, 27 - i, RED)
+    arrow_head(img, 32, 13, 27, 7, RED)
     return img
 
 
