@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "catalog.h"
+#include "core/catalog.h"
 
 namespace bench {
 

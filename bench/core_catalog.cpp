@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "catalog.h"
+#include "core/catalog.h"
 
 namespace {
 

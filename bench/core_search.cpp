@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "bench_util.h"
-#include "catalog.h"
-#include "catalogsearch.h"
+#include "core/catalog.h"
+#include "core/catalogsearch.h"
 
 int main() {
     std::string folder = (std::filesystem::temp_directory_path() / "brelvo-bench-XXXXXX").string();

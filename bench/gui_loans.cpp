@@ -9,9 +9,9 @@
 #include <fstream>
 #include <stdlib.h>
 
-#include "Loans.h"
+#include "forms/Loans.h"
 #include "bench_util.h"
-#include "brelvo.h"
+#include "forms/brelvo.h"
 #include "controls/application.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <stdlib.h>
 
-#include "About.h"
-#include "Export.h"
+#include "forms/About.h"
+#include "forms/Export.h"
 #include "bench_util.h"
-#include "brelvo.h"
+#include "forms/brelvo.h"
 #include "controls/application.h"
 #include "controls/filmgrid.h"
 #include "controls/memo.h"

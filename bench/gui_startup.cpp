@@ -8,10 +8,10 @@
 #include <fstream>
 #include <stdlib.h>
 
-#include "About.h"
-#include "Export.h"
+#include "forms/About.h"
+#include "forms/Export.h"
 #include "bench_util.h"
-#include "brelvo.h"
+#include "forms/brelvo.h"
 #include "controls/application.h"
 
 namespace {

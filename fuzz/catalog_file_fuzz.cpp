@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "catalog.h"
+#include "core/catalog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog.h"
+#include "core/catalog.h"
 
 namespace {
 

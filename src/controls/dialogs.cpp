@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -127,7 +127,7 @@ void showMessage(const QString& text) {
     const QScreen* screen = messageScreen(parent);
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     MessageDialog dialog(parent, area);
-    dialog.setWindowTitle(platform::applicationTitle());
+    dialog.setWindowTitle(regional::applicationTitle());
 
     auto* label = new QLabel(&dialog);
     label->setTextFormat(Qt::PlainText);
@@ -163,7 +163,7 @@ void showMessage(const QString& text) {
 }
 
 void showErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, platform::applicationTitle(), withPeriod(text),
+    QMessageBox box(QMessageBox::Critical, regional::applicationTitle(), withPeriod(text),
                     QMessageBox::Ok, messageParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -2,7 +2,7 @@
 
 #include "controls/focus.h"
 #include "controls/keyhooks.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,7 +38,7 @@ std::optional<long long> wholeNumber(const QString& text) {
 // Enter is the one control character refused ("\r"; Ctrl+J's "\n" is not Enter).
 bool isAcceptedCharacter(QChar c) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
-           c == platform::decimalSeparator() || (c.unicode() < 0x20 && c != u'\r');
+           c == regional::decimalSeparator() || (c.unicode() < 0x20 && c != u'\r');
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "samples.h"
 #include "tempdir.h"
 

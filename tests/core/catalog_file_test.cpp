@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
 #include "samples.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog.h"
-#include "catalogsearch.h"
+#include "core/catalog.h"
+#include "core/catalogsearch.h"
 #include "platform/cp1251.h"
 #include "samples.h"
 #include "tempdir.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "platform/errno_codes.h"
 #include "platform/errors.h"
 #include "platform/files.h"

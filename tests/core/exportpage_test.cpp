@@ -1,6 +1,6 @@
 // The HTML page of the film list: its exact bytes, and how writing it behaves on disk.
 
-#include "exportpage.h"
+#include "core/exportpage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "platform/errors.h"
 #include "tempdir.h"
 

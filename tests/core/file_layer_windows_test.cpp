@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog.h"
-#include "exportpage.h"
+#include "core/catalog.h"
+#include "core/exportpage.h"
 #include "heldfile_windows.h"
 #include "platform/files.h"
 #include "samples.h"

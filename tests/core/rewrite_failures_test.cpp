@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "process.h"
 #include "samples.h"
 #include "tempdir.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "platform/files.h"
 #include "process.h"
 #include "samples.h"

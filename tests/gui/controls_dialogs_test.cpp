@@ -6,7 +6,7 @@
 #include "gui_input.h"
 #include "gui_testmain.h"
 #include "platform/errors.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -152,7 +152,7 @@ private slots:
     void errorBoxIsTheStopBox() {
         const Shown shown = showAndRead([] { controls::showErrorBox("Disk full"); }, pressOk);
         QCOMPARE(shown.className, QStringLiteral("QMessageBox"));
-        QCOMPARE(shown.title, platform::applicationTitle());
+        QCOMPARE(shown.title, regional::applicationTitle());
         QCOMPARE(shown.text, QStringLiteral("Disk full."));
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.buttons, QStringList{"OK"});
@@ -164,7 +164,7 @@ private slots:
         const QString text = QStringLiteral("Введите <b>название</b> фильма!");
         const Shown shown = showAndRead([&] { controls::showMessage(text); }, pressOk);
         QCOMPARE(shown.className, QStringLiteral("QDialog"));
-        QCOMPARE(shown.title, platform::applicationTitle());
+        QCOMPARE(shown.title, regional::applicationTitle());
         QCOMPARE(shown.text, text);
         QCOMPARE(shown.format, Qt::PlainText);
         QCOMPARE(shown.buttons, QStringList{"OK"});

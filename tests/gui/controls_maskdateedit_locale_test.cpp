@@ -6,7 +6,7 @@
 #include "controls/maskdateedit.h"
 #include "gui_input.h"
 #include "gui_testmain.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -54,7 +54,7 @@ class MaskDateEditTest : public QObject {
 
 private slots:
     void initTestCase() {
-        sep_ = platform::dateSeparator();
+        sep_ = regional::dateSeparator();
         qInfo() << "date separator" << sep_;
     }
     void init() {

@@ -4,7 +4,7 @@
 #include "controls/spinedit.h"
 #include "gui_input.h"
 #include "gui_testmain.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -70,7 +70,7 @@ private slots:
     void takesOnlyNumberCharacters_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
-        const QString sep = platform::decimalSeparator();
+        const QString sep = regional::decimalSeparator();
         QTest::newRow("digits") << "0123456789"
                                 << "0123456789";
         QTest::newRow("signs") << "+-"
@@ -213,8 +213,8 @@ private slots:
                                     << "-";
         QTest::newRow("empty") << ""
                                << "";
-        QTest::newRow("fraction") << "1" + QString(platform::decimalSeparator()) + "5"
-                                  << "1" + QString(platform::decimalSeparator()) + "5";
+        QTest::newRow("fraction") << "1" + QString(regional::decimalSeparator()) + "5"
+                                  << "1" + QString(regional::decimalSeparator()) + "5";
     }
     void leavingBringsNumbersIntoRange() {
         QFETCH(QString, text);

@@ -17,14 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "About.h"
-#include "Export.h"
-#include "catalog.h"
+#include "forms/About.h"
+#include "forms/Export.h"
+#include "core/catalog.h"
 #include "controls/application.h"
-#include "exportpage.h"
+#include "core/exportpage.h"
 #include "gui_input.h"
 #include "platform/files.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 #include "tempdir.h"
 
 using testsupport::listFolder;
@@ -38,8 +38,8 @@ catalog::RecordStore storeOf(const QList<QPair<QString, QString>>& films) {
     catalog::RecordStore store;
     for (const auto& [num, name] : films) {
         catalog::Record record;
-        record.Num = platform::toCp1251(num);
-        record.Name = platform::toCp1251(name);
+        record.Num = regional::toCp1251(num);
+        record.Name = regional::toCp1251(name);
         store.append(record);
     }
     return store;
@@ -131,7 +131,7 @@ QString describe(const QWidget* control) {
 }
 
 QString fromCp1251(const std::string& bytes) {
-    return platform::fromCp1251(bytes);
+    return regional::fromCp1251(bytes);
 }
 
 void makeReadOnly(const std::string& path) {
@@ -197,7 +197,7 @@ private slots:
         const QStringList lines = QString::fromLatin1(page).split(QStringLiteral("\r\n"));
         const QString dateText = lines.value(11 + store.recordCount());
         // Compared as text: a short date format may have a two-digit year.
-        const QString format = platform::shortDateFormat();
+        const QString format = regional::shortDateFormat();
         QVERIFY2(dateText == before.toString(format) || dateText == after.toString(format),
                  qPrintable(dateText));
         if (QLocale::system().name() == QLatin1String("ru_RU"))
@@ -317,7 +317,7 @@ private slots:
         });
 
         QCOMPARE(boxText, QStringLiteral("File access denied."));
-        QCOMPARE(boxTitle, platform::applicationTitle());
+        QCOMPARE(boxTitle, regional::applicationTitle());
         QCOMPARE(boxIcon, QMessageBox::Critical);
         QVERIFY(openBehindTheBox);
         QVERIFY(openAfterwards);

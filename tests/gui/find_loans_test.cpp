@@ -116,9 +116,9 @@ void verifySelected(MainWindowHarness& h, int r, const QString& name) {
     QVERIFY(!w.btChange->isEnabled());
     QCOMPARE(w.edName->text(), name);
     const catalog::RecordView record = w.catalog.records.row(r);
-    QCOMPARE(w.edRol->currentText(), platform::fromCp1251(record.Rol));
-    QCOMPARE(w.mmText->toPlainText(), platform::fromCp1251(record.Text));
-    QCOMPARE(w.edOut->text(), platform::fromCp1251(record.Out));
+    QCOMPARE(w.edRol->currentText(), regional::fromCp1251(record.Rol));
+    QCOMPARE(w.mmText->toPlainText(), regional::fromCp1251(record.Text));
+    QCOMPARE(w.edOut->text(), regional::fromCp1251(record.Out));
     // In view: the grid's viewport shows the row.
     const QRect cell = w.sgTabl->visualRect(w.sgTabl->currentIndex());
     QVERIFY(w.sgTabl->viewport()->rect().contains(cell));
@@ -221,7 +221,7 @@ void FindLoansTest::findSelectsTheNextMatch() {
                                    // Found: the dialog has closed.
                                    QVERIFY(!find.isVisible());
                                }));
-    verifySelected(h, found, platform::fromCp1251(w.catalog.records.field(found, 1)));
+    verifySelected(h, found, regional::fromCp1251(w.catalog.records.field(found, 1)));
     QVERIFY(h.messages.texts.isEmpty());
 }
 

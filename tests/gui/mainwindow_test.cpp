@@ -202,7 +202,7 @@ void MainWindowTest::loading() {
         QCOMPARE(w.sgTabl->model()->index(r - 1, 0).data().toString(), numbers[r - 1]);
     QCOMPARE(h.filmCell(rows - 1, 0), QString()); // the entry row shows nothing
     QCOMPARE(w.edRol->count(), 36 + newActors);
-    QCOMPARE(w.edDate->text(), platform::todayDateText());
+    QCOMPARE(w.edDate->text(), regional::todayDateText());
     QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.edName));
     QCOMPARE(w.sgTabl->currentRow(), 1);
     QCOMPARE(h.baseText(), file.toStdString()); // loading writes nothing
@@ -214,7 +214,7 @@ void MainWindowTest::missingFileIsReportedOnceAndCreated() {
     QTRY_COMPARE(h.messages.texts.size(), 1);
     QCOMPARE(h.messages.texts[0],
              QStringLiteral("Нет файла базы \"base.txt\" в папке программы. Список пуст."));
-    QCOMPARE(h.messages.titles[0], platform::applicationTitle());
+    QCOMPARE(h.messages.titles[0], regional::applicationTitle());
     QVERIFY(platform::fileExists(h.basePath()));
     QCOMPARE(h.baseText(), std::string());
     QCOMPARE(h.rowCount(), 2);
@@ -301,7 +301,7 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
     QCOMPARE(loaded, int(64 * 1024 / 167));
     const QString last = QString::number(loaded);
     QCOMPARE(h.filmCell(loaded, 0), " " + last);
-    QCOMPARE(platform::fromCp1251(h.window->catalog.records.row(loaded).DatOut),
+    QCOMPARE(regional::fromCp1251(h.window->catalog.records.row(loaded).DatOut),
              QStringLiteral(".  ."));
     QCOMPARE(h.window->edRol->count(), 36 + loaded); // their actors are offered
     QCOMPARE(h.window->catalog.CurRow, loaded + 1);
@@ -431,7 +431,7 @@ void MainWindowTest::applicationTitleFromFileName_data() {
 void MainWindowTest::applicationTitleFromFileName() {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(platform::titleFromFileName(path), title);
+    QCOMPARE(regional::titleFromFileName(path), title);
 }
 
 BRELVO_GUI_TEST_MAIN(MainWindowTest)

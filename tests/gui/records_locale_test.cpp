@@ -22,7 +22,7 @@ using testsupport::typeText;
 namespace {
 
 QString sep() {
-    return QString(platform::dateSeparator());
+    return QString(regional::dateSeparator());
 }
 
 QString untouchedDate() {
@@ -98,7 +98,7 @@ void RecordsTest::firstRecordOfAnEmptyCatalog() {
                                            QStringLiteral("Лунный маяк"),
                                            "1",
                                            {},
-                                           platform::todayDateText(),
+                                           regional::todayDateText(),
                                            {},
                                            QStringLiteral("Пете"),
                                            QStringLiteral("01") + sep() + QStringLiteral("02") +
@@ -159,7 +159,7 @@ void RecordsTest::noteFromTheMemoLines() {
         typeText(w.mmText, typedLines[i]);
     }
     testsupport::clickButton(w.btAdd);
-    QCOMPARE(platform::fromCp1251(w.catalog.records.row(1).Text), note);
+    QCOMPARE(regional::fromCp1251(w.catalog.records.row(1).Text), note);
     const std::string text = h.baseText().substr(87, 50);
     QCOMPARE(text, std::string(50 - note.size(), ' ') + note.toStdString());
 }
@@ -177,7 +177,7 @@ void RecordsTest::wrappedLineCountsAsItsDisplayLines() {
     QCOMPARE(lines.join(QString()), typed);
     testsupport::clickButton(w.btAdd);
     // Each display line followed by one space.
-    QCOMPARE(platform::fromCp1251(w.catalog.records.row(1).Text),
+    QCOMPARE(regional::fromCp1251(w.catalog.records.row(1).Text),
              lines.join(QLatin1Char(' ')) + QLatin1Char(' '));
 }
 
@@ -236,7 +236,7 @@ void RecordsTest::addWhileSelectedCopiesTheFields() {
     // A click in the name field first sets today's date and a count of 1.
     h.clickFilmRow(1);
     QTest::mouseClick(w.edName, Qt::LeftButton);
-    QCOMPARE(w.edDate->text(), platform::todayDateText());
+    QCOMPARE(w.edDate->text(), regional::todayDateText());
     QCOMPARE(w.seKol->text(), QStringLiteral("1"));
 }
 
@@ -253,7 +253,7 @@ void RecordsTest::clearKeepsGivenToAndDate() {
     QCOMPARE(w.edRol->currentText(), QString());
     QCOMPARE(w.mmText->toPlainText(), QString());
     QCOMPARE(w.seKol->text(), QStringLiteral("1"));
-    QCOMPARE(w.edDate->text(), platform::todayDateText());
+    QCOMPARE(w.edDate->text(), regional::todayDateText());
     QCOMPARE(w.edOut->text(), QStringLiteral("Васе"));
     const QString given =
         QStringLiteral("05") + sep() + QStringLiteral("06") + sep() + QStringLiteral("07");
@@ -263,8 +263,8 @@ void RecordsTest::clearKeepsGivenToAndDate() {
     typeText(w.edName, QStringLiteral("Новый"));
     testsupport::clickButton(w.btAdd);
     const catalog::Record& added = w.catalog.records.row(2);
-    QCOMPARE(platform::fromCp1251(added.Out), QStringLiteral("Васе"));
-    QCOMPARE(platform::fromCp1251(added.DatOut), given);
+    QCOMPARE(regional::fromCp1251(added.Out), QStringLiteral("Васе"));
+    QCOMPARE(regional::fromCp1251(added.DatOut), given);
 }
 
 void RecordsTest::readOnlyCatalogKeepsTheFileAndShowsTheError() {
@@ -277,7 +277,7 @@ void RecordsTest::readOnlyCatalogKeepsTheFileAndShowsTheError() {
     testsupport::clickButton(w.btAdd);
     QCOMPARE(h.messages.texts, QStringList{QStringLiteral("File access denied.")});
     QVERIFY(h.messages.critical[0]);
-    QCOMPARE(h.messages.titles[0], platform::applicationTitle());
+    QCOMPARE(h.messages.titles[0], regional::applicationTitle());
     // Memory holds the record; the file is as it was; the fields keep their text.
     QCOMPARE(h.rowCount(), 4);
     QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Второй"));
@@ -457,7 +457,7 @@ void RecordsTest::noteOnThreeLinesReadsBackAsOne() {
     h.clickFilmRow(1);
     QCOMPARE(w.mmText->toPlainText(), QStringLiteral("раз два три "));
     QCOMPARE(h.baseText().substr(87, 50),
-             std::string(38, ' ') + platform::toCp1251(QStringLiteral("раз два три ")));
+             std::string(38, ' ') + regional::toCp1251(QStringLiteral("раз два три ")));
 }
 
 void RecordsTest::changeRules() {
@@ -480,7 +480,7 @@ void RecordsTest::changeRules() {
                        QStringLiteral("Второй!"),
                        "1",
                        {},
-                       platform::todayDateText(),
+                       regional::todayDateText(),
                        QStringLiteral("заметка "), // not edited: its line and a space
                        {},
                        QStringLiteral("05") + sep() + QStringLiteral("06") + sep() +
@@ -507,8 +507,8 @@ void RecordsTest::changeRules() {
     const catalog::Record& cleared = w.catalog.records.row(1);
     QCOMPARE(cleared.Name, std::string());
     QCOMPARE(cleared.Kol, std::string("1"));
-    QCOMPARE(platform::fromCp1251(cleared.Date), platform::todayDateText());
-    QCOMPARE(platform::fromCp1251(cleared.Out), QStringLiteral("Кому"));
+    QCOMPARE(regional::fromCp1251(cleared.Date), regional::todayDateText());
+    QCOMPARE(regional::fromCp1251(cleared.Out), QStringLiteral("Кому"));
     QCOMPARE(h.baseText().substr(0, 167), catalog::catalogLine(cleared) + "\r\n");
 
     // After an Add the fields show no record of the list: neither Change nor a letter
@@ -756,7 +756,7 @@ void RecordsTest::incompleteDateGivenIsRefusedByAddAndChange() {
                                                  QStringLiteral("Новый"),
                                                  "1",
                                                  {},
-                                                 platform::todayDateText(),
+                                                 regional::todayDateText(),
                                                  {},
                                                  {},
                                                  untouchedDate()}));

@@ -202,7 +202,7 @@ void RecordsSafetyTest::aNoteLeftAsItWasKeepsItsBytes() {
     }
     // Nothing else moved either, from the count to the given-to name.
     const std::string now = h.baseText();
-    QCOMPARE(platform::fromCp1251(catalog::readCatalogLine(now).Name),
+    QCOMPARE(regional::fromCp1251(catalog::readCatalogLine(now).Name),
              QStringLiteral("Фильм!!!!!!"));
     QCOMPARE(now.substr(39, 118), original.substr(39, 118));
 }
@@ -258,9 +258,9 @@ void RecordsSafetyTest::aNameWithAVerticalTabOrAFormFeedIsShownAndKeptWhole() {
     testsupport::clickButton(w.btChange);
     QCOMPARE(h.messages.texts, QStringList());
     const catalog::Record stored = catalog::readCatalogLine(h.baseText());
-    QCOMPARE(platform::fromCp1251(stored.Name), name);
-    QCOMPARE(platform::fromCp1251(stored.Rol), actor);
-    QCOMPARE(platform::fromCp1251(stored.Out), QStringLiteral("Ивану"));
+    QCOMPARE(regional::fromCp1251(stored.Name), name);
+    QCOMPARE(regional::fromCp1251(stored.Rol), actor);
+    QCOMPARE(regional::fromCp1251(stored.Out), QStringLiteral("Ивану"));
 }
 
 void RecordsSafetyTest::aRecordPast9999IsRefusedForWhatItIs() {

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "gui_testmain.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 class RegionalCodePageTest : public QObject {
     Q_OBJECT
@@ -18,9 +18,9 @@ private slots:
         for (int b = 0; b < 256; ++b) {
             const std::string byte(1, static_cast<char>(b));
             const QString system = decoder.decode(QByteArrayView(byte.data(), 1));
-            QCOMPARE(platform::fromCp1251(byte), system);
+            QCOMPARE(regional::fromCp1251(byte), system);
             bool ok = false;
-            QCOMPARE(platform::toCp1251(system, &ok), byte);
+            QCOMPARE(regional::toCp1251(system, &ok), byte);
             QVERIFY(ok);
         }
     }
@@ -31,7 +31,7 @@ private slots:
         for (const QString& text : {QStringLiteral("Peña"), QStringLiteral("A\U0001F3ACB"),
                                     QString(QChar(0xD83C)), QString(QChar(0xDF2C))}) {
             bool ok = true;
-            platform::toCp1251(text, &ok);
+            regional::toCp1251(text, &ok);
             QVERIFY2(!ok, qPrintable(text));
         }
     }

@@ -57,7 +57,7 @@ void RegionalDatesTest::formatsAreFittedToTheDateField() {
     QFETCH(QString, format);
     QFETCH(QString, fitted);
     QFETCH(QString, christmasEve);
-    QCOMPARE(platform::fittedDateFormat(format), fitted);
+    QCOMPARE(regional::fittedDateFormat(format), fitted);
     QCOMPARE(QDate(2026, 12, 24).toString(fitted), christmasEve);
 }
 
@@ -78,15 +78,15 @@ void RegionalDatesTest::todayFitsTheDateField() {
     if (c == std::end(cases))
         QSKIP(qPrintable("no case for the locale " + system.name()));
     QCOMPARE(system.dateFormat(QLocale::ShortFormat), QString::fromUtf8(c->own));
-    QCOMPARE(platform::shortDateFormat(), QString::fromUtf8(c->stored));
+    QCOMPARE(regional::shortDateFormat(), QString::fromUtf8(c->stored));
 
-    const QString today = platform::todayDateText();
+    const QString today = regional::todayDateText();
     QVERIFY2(today.size() <= 10, qPrintable(today));
     bool encodable = false;
-    platform::toCp1251(today, &encodable);
+    regional::toCp1251(today, &encodable);
     QVERIFY(encodable);
     // It reads back as today (a two-digit year as the same last two digits).
-    const QDate read = QDate::fromString(today, platform::shortDateFormat());
+    const QDate read = QDate::fromString(today, regional::shortDateFormat());
     const QDate now = QDate::currentDate();
     QVERIFY(read.isValid());
     QCOMPARE(read.day(), now.day());
@@ -98,12 +98,12 @@ void RegionalDatesTest::addStoresTheDateTheFieldShows() {
     MainWindowHarness h;
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
-    QCOMPARE(w.edDate->text(), platform::todayDateText());
+    QCOMPARE(w.edDate->text(), regional::todayDateText());
     testsupport::typeText(w.edName, QStringLiteral("Film"));
     testsupport::clickButton(w.btAdd);
     QCOMPARE(h.messages.texts, QStringList());
     const catalog::Record stored = catalog::readCatalogLine(h.baseText());
-    QCOMPARE(platform::fromCp1251(stored.Date), platform::todayDateText());
+    QCOMPARE(regional::fromCp1251(stored.Date), regional::todayDateText());
     QCOMPARE(h.baseText().size(), std::size_t(167));
 }
 

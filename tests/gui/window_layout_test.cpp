@@ -177,7 +177,7 @@ private slots:
         checkTextsWhole(w.Panel1);
         // The eight positions of the date given, in its 49 pixels.
         w.edDatOut->setFromStored(
-            QStringLiteral("00.00.00").replace(u'.', platform::dateSeparator()));
+            QStringLiteral("00.00.00").replace(u'.', regional::dateSeparator()));
         w.edDatOut->setFocus();
         w.edDatOut->setCursorPosition(8);
         w.edDatOut->repaint(); // the scrolling is worked out when painting

@@ -13,15 +13,15 @@
 #include <memory>
 #include <optional>
 
-#include "About.h"
-#include "Export.h"
-#include "Find.h"
-#include "Loans.h"
-#include "brelvo.h"
+#include "forms/About.h"
+#include "forms/Export.h"
+#include "forms/Find.h"
+#include "forms/Loans.h"
+#include "forms/brelvo.h"
 #include "controls/application.h"
 #include "controls/filmgrid.h"
 #include "gui_testmain.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 #include "tempdir.h"
 
 namespace testsupport {
@@ -131,7 +131,7 @@ public:
 
     // Film list cell as shown (row 0 is the header).
     QString filmCell(int row, int column) const {
-        return platform::fromCp1251(window->catalog.records.filmCell(row, column));
+        return regional::fromCp1251(window->catalog.records.filmCell(row, column));
     }
     int rowCount() const { return window->catalog.records.rowCount(); }
 
@@ -159,7 +159,7 @@ public:
 inline std::string catalogLineOf(const QStringList& fields) {
     catalog::Record r;
     for (int c = 0; c < catalog::kColumnCount && c < fields.size(); ++c)
-        r[c] = platform::toCp1251(fields[c]);
+        r[c] = regional::toCp1251(fields[c]);
     return catalog::catalogLine(r) + "\r\n";
 }
 

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "samples.h"
 
 namespace {

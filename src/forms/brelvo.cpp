@@ -1,4 +1,4 @@
-#include "brelvo.h"
+#include "forms/brelvo.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,11 +18,11 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "About.h"
-#include "Export.h"
-#include "Find.h"
-#include "Loans.h"
-#include "catalogsearch.h"
+#include "forms/About.h"
+#include "forms/Export.h"
+#include "forms/Find.h"
+#include "forms/Loans.h"
+#include "core/catalogsearch.h"
 #include "controls/actorcombo.h"
 #include "controls/application.h"
 #include "controls/dialogs.h"
@@ -33,13 +33,13 @@
 #include "controls/oneline.h"
 #include "controls/spinedit.h"
 #include "controls/textfit.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 namespace {
 
 using catalog::Record;
-using platform::fromCp1251;
-using platform::toCp1251;
+using regional::fromCp1251;
+using regional::toCp1251;
 
 // Menu commands carry 40 x 40 pictures; the style's small icon size would shrink them.
 class MenuPictureStyle : public QProxyStyle {
@@ -186,7 +186,7 @@ void TfmCatalog::createControls() {
     edOut = new QLineEdit(Panel1);
     edOut->setGeometry(16, 240, 193, 21);
 
-    edDatOut = new controls::MaskDateEdit(platform::dateSeparator(), Panel1);
+    edDatOut = new controls::MaskDateEdit(regional::dateSeparator(), Panel1);
     edDatOut->setGeometry(224, 240, 49, 21);
     // The form font fits the eight positions into the field's 49 pixels; should a style
     // draw a wider frame, the field grows to the right, where nothing stands, rather than
@@ -389,7 +389,7 @@ void TfmCatalog::selectRecord(int row) {
 void TfmCatalog::FormActivate() {
     catalog.BasePath = platform::joinPath(folder_, catalog::kCatalogFileName);
     catalog.BackupPath = platform::joinPath(folder_, catalog::kBackupFileName);
-    edDate->setText(platform::todayDateText());
+    edDate->setText(regional::todayDateText());
     edName->setFocus();
     catalog.records.setHeader(toCp1251(QStringLiteral("   №")),
                               toCp1251(QStringLiteral("         Название фильма")));
@@ -562,7 +562,7 @@ void TfmCatalog::btAddClick() {
     edName->clear();
     seKol->setText(QStringLiteral("1"));
     edRol->setEditText(QString());
-    edDate->setText(platform::todayDateText());
+    edDate->setText(regional::todayDateText());
     clearNote();
     edOut->clear();
     edDatOut->clearPositions();
@@ -571,7 +571,7 @@ void TfmCatalog::btAddClick() {
 
 void TfmCatalog::Button1Click() {
     edName->clear();
-    edDate->setText(platform::todayDateText());
+    edDate->setText(regional::todayDateText());
     edRol->setEditText(QString());
     seKol->setText(QStringLiteral("1"));
     clearNote();
@@ -580,7 +580,7 @@ void TfmCatalog::Button1Click() {
 }
 
 void TfmCatalog::edNameClick() {
-    edDate->setText(platform::todayDateText());
+    edDate->setText(regional::todayDateText());
     seKol->setText(QStringLiteral("1"));
 }
 
@@ -676,7 +676,7 @@ void TfmCatalog::btDelClick() {
         fieldsLeaveTheRecord();
     }
     edName->clear();
-    edDate->setText(platform::todayDateText());
+    edDate->setText(regional::todayDateText());
     edRol->setEditText(QString());
     seKol->setText(QStringLiteral("1"));
     clearNote();

@@ -1,4 +1,4 @@
-#include "exportpage.h"
+#include "core/exportpage.h"
 
 #include <cstddef>
 #include <string_view>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "catalog.h"
+#include "core/catalog.h"
 #include "controls/form.h"
 
 class QLabel;

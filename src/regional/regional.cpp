@@ -1,4 +1,4 @@
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -8,7 +8,7 @@
 
 #include "platform/cp1251.h"
 
-namespace platform {
+namespace regional {
 
 namespace {
 
@@ -179,4 +179,4 @@ QString applicationTitle() {
     return titleFromFileName(QCoreApplication::applicationFilePath());
 }
 
-} // namespace platform
+} // namespace regional

@@ -1,6 +1,6 @@
-#include "filmlistmodel.h"
+#include "forms/catalogmodel.h"
 
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 CatalogModel::CatalogModel(const catalog::RecordStore& store, Kind kind, QObject* parent)
     : QAbstractTableModel(parent), store_(store), kind_(kind) {}
@@ -30,15 +30,15 @@ QVariant CatalogModel::data(const QModelIndex& index, int role) const {
         return {};
     const int row = catalogRow(index.row());
     if (kind_ == Kind::FilmList)
-        return platform::fromCp1251(store_.filmCell(row, index.column()));
-    return platform::fromCp1251(store_.row(row)[index.column()]);
+        return regional::fromCp1251(store_.filmCell(row, index.column()));
+    return regional::fromCp1251(store_.row(row)[index.column()]);
 }
 
 QVariant CatalogModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (kind_ != Kind::FilmList || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return platform::fromCp1251(store_.filmCell(0, section));
+        return regional::fromCp1251(store_.filmCell(0, section));
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignLeft | Qt::AlignVCenter); // the header texts carry their own indent
     return {};

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace regional {
 
 // The user's short date format as a QDate format string, fitted to the catalog's date
 // field (fittedDateFormat). The C locale's, which names the month, is the POSIX C
@@ -38,4 +38,4 @@ QString applicationTitle();
 // The same rule for a given file path (the rule itself, for the tests).
 QString titleFromFileName(const QString& filePath);
 
-} // namespace platform
+} // namespace regional

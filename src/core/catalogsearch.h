@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog.h"
+#include "core/catalog.h"
 
 namespace catalog {
 

@@ -1,4 +1,4 @@
-#include "Loans.h"
+#include "forms/Loans.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "controls/application.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 namespace {
 
-using platform::fromCp1251;
+using regional::fromCp1251;
 
 enum LentColumn { lcNum, lcName, lcOut, lcDate, kLentColumns };
 
@@ -79,8 +79,8 @@ public:
         beginResetModel();
         entries_.clear();
         entries_.reserve(rows.size());
-        const QString format = platform::shortDateFormat();
-        const QChar separator = platform::dateSeparator();
+        const QString format = regional::shortDateFormat();
+        const QChar separator = regional::dateSeparator();
         for (const int r : rows) {
             Entry e;
             e.row = r;

@@ -1,4 +1,4 @@
-#include "About.h"
+#include "forms/About.h"
 
 #include <QFrame>
 #include <QKeyEvent>

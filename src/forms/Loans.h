@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "catalog.h"
-#include "catalogsearch.h"
+#include "core/catalog.h"
+#include "core/catalogsearch.h"
 #include "controls/form.h"
 
 class QFrame;

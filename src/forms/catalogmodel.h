@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "catalog.h"
+#include "core/catalog.h"
 
 class CatalogModel : public QAbstractTableModel {
     Q_OBJECT

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <string>
 
-#include "catalog.h"
-#include "filmlistmodel.h"
+#include "core/catalog.h"
+#include "forms/catalogmodel.h"
 
 class QAction;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "catalogsearch.h"
+#include "core/catalogsearch.h"
 
 #include <array>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "Find.h"
+#include "forms/Find.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "Export.h"
+#include "forms/Export.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "controls/application.h"
-#include "exportpage.h"
+#include "core/exportpage.h"
 #include "platform/files.h"
-#include "platform/regional.h"
+#include "regional/regional.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ void TfmExport::Button1Click() {
     // The date has Latin digits and the separators of the user's format; a separator the
     // code page lacks (the direction marks of some right-to-left formats) becomes "?",
     // toCp1251's stand-in, rather than refusing the export.
-    exportpage::writePage(path, records_, platform::toCp1251(platform::todayDateText()),
+    exportpage::writePage(path, records_, regional::toCp1251(regional::todayDateText()),
                           platform::joinPath(folder_, catalog::kCatalogFileName));
     // The caller looks at no result: closing is all that matters.
     done(QDialog::Rejected);

@@ -1,0 +1,253 @@
+#include "core/catalog.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "platform/contenthash.h"
+#include "platform/cp1251.h"
+
+namespace catalog {
+
+const char kIncompleteCatalogMessage[] =
+    "Файл базы \"base.txt\" прочитан не полностью. Чтобы не потерять непрочитанные "
+    "записи, изменения в файл не записываются. Закройте программу и проверьте файл.";
+const char kUnreadCatalogMessage[] =
+    "Файл базы \"base.txt\" не удалось прочитать. Чтобы не потерять записи в нём, "
+    "изменения в файл не записываются. Закройте программу и проверьте файл.";
+const char kChangedCatalogMessage[] =
+    "Файл базы \"base.txt\" изменила другая программа (или другая копия этой) после того, "
+    "как эта его прочитала. Чтобы не стереть те изменения, запись в файл не сделана. "
+    "Закройте программу и откройте её снова.";
+
+namespace {
+
+// The refusal of a file that holds more than its records, with the place named (UTF-8).
+std::string unkeptMessage(const RecordStore::Unkept& u, const char* const titles[]) {
+    using Kind = RecordStore::Unkept::Kind;
+    const std::string keep = " Чтобы не потерять это, изменения в файл не записываются. "
+                             "Закройте программу и проверьте файл.";
+    switch (u.kind) {
+    case Kind::Nothing: break;
+    case Kind::TextAfterEnd:
+        return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
+               " начинается со знака конца файла (байт 26), а после него есть ещё текст, "
+               "которого программа не показывает." + keep;
+    case Kind::LongLine:
+        return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
+               " длиннее " + std::to_string(kLineLength) +
+               " символов, и её конец программа не показывает." + keep;
+    case Kind::ForeignCharacter:
+        return "Файл базы \"base.txt\" сохранён в кодировке UTF-8, и в записи " +
+               std::to_string(u.row) + " (строка " + std::to_string(u.line) + ") в поле «" +
+               titles[u.column] +
+               "» есть символы, которых нет в кодировке Windows-1251: программа показывает их "
+               "знаком «?»." + keep;
+    }
+    return {};
+}
+
+} // namespace
+
+const char kReadsAsUtf8Message[] =
+    "Изменения не записаны: записанный так файл базы \"base.txt\" при следующем запуске "
+    "прочитался бы как текст в кодировке UTF-8, и буквы в записях стали бы другими. "
+    "Измените в записях сочетания букв и знаков вне латиницы.";
+
+// --- The catalog ------------------------------------------------------------------------
+
+bool Catalog::createEmptyFile() {
+    BaseFile.assign(BasePath);
+    if (!BaseFile.createNew())
+        return false;
+    remember(*BaseFile.stamp(), platform::contentHash({}));
+    return true;
+}
+
+void Catalog::loadRecords() {
+    // Until the whole file is read, the records in memory are not the whole catalog.
+    loaded_ = Loaded::NotOpened;
+    BaseFile.assign(BasePath);
+    BaseFile.reset();
+    loaded_ = Loaded::Partly;
+
+    // Views over the store refresh once at the end rather than once per record: they are
+    // told of a reset and hear nothing more until it ends (a Qt model may not report rows
+    // inserted in the middle of a reset). The guard also ends the refresh when reading
+    // fails part-way.
+    struct ResetGuard {
+        RecordStore& store;
+        StoreObserver* observer;
+        explicit ResetGuard(RecordStore& s) : store(s), observer(s.observer()) {
+            if (observer)
+                observer->beginReset();
+            store.setObserver(nullptr);
+        }
+        ~ResetGuard() {
+            store.setObserver(observer);
+            if (observer)
+                observer->endReset();
+        }
+    } guard(records);
+
+    // The whole file at once; when reading fails part-way, the lines read whole before the
+    // failure still count, each a complete record, and the failure is reported after.
+    platform::Bytes text;
+    std::exception_ptr failure;
+    try {
+        BaseFile.readAll(text);
+    } catch (const platform::Exception&) {
+        failure = std::current_exception();
+        text.resize(platform::wholeLinesLength({text.data(), text.size()}));
+    }
+    const int firstNew = records.entryRow();
+    // Room for a new actor on every line, counting lines of the length this program writes.
+    actors.reserve(text.size() / (kLineLength + 2) + 1);
+    std::optional<std::uint64_t> hash;
+    std::vector<std::size_t> foreign;
+    if (codepage::isUtf8Text({text.data(), text.size()})) {
+        hash = platform::contentHash({text.data(), text.size()}); // of the bytes on disk
+        // Another editor saved the catalog in UTF-8: its characters, one byte each, are
+        // what the records hold, and the next rewrite writes them in Windows-1251.
+        platform::Bytes converted(text.size());
+        converted.resize(codepage::utf8ToCp1251({text.data(), text.size()}, converted.data(), foreign));
+        text = std::move(converted);
+    }
+    const RecordStore::Unkept unkept = records.appendFileText(std::move(text), actors, foreign);
+    CurRow += records.entryRow() - firstNew;
+    if (failure)
+        std::rethrow_exception(failure);
+    const auto stamp = BaseFile.stamp();
+    BaseFile.close();
+    CurRow = records.entryRow();
+    loaded_ = Loaded::Whole;
+    unkept_ = unkeptMessage(unkept, kColumnTitles);
+    if (hash)
+        remember(*stamp, *hash);
+    else
+        remember(*stamp, 0, records.lastText()); // the store holds the bytes as they were read
+}
+
+void Catalog::remember(const platform::FileStamp& stamp, std::uint64_t hash,
+                       std::shared_ptr<const platform::Bytes> unhashed) const {
+    known_ = KnownVersion{stamp, hash, std::move(unhashed), platform::os::timeMayRepeat(stamp)};
+}
+
+std::uint64_t Catalog::knownHash() const {
+    if (known_->unhashed) {
+        known_->hash = platform::contentHash({known_->unhashed->data(), known_->unhashed->size()});
+        known_->unhashed.reset();
+    }
+    return known_->hash;
+}
+
+namespace {
+constexpr std::size_t kComparedPiece = 64 * 1024;
+// How long a comparison of the bytes stands: the check before an operation changes the
+// records in memory and the rewrite that ends it are this close, and a write by another
+// program in between is no likelier than one during the rewrite itself.
+constexpr auto kComparisonStands = std::chrono::milliseconds(50);
+} // namespace
+
+bool Catalog::fileChangedSinceKnown() const {
+    const auto now = platform::os::currentStamp(BasePath);
+    if (!known_ || !now)
+        return false;
+    if (*now == known_->stamp &&
+        (!known_->timeMayRepeat ||
+         std::chrono::steady_clock::now() - known_->compared < kComparisonStands))
+        return false;
+    if (now->size != known_->stamp.size)
+        return true;
+    // A piece at a time: a buffer for the whole file would cost more in fresh pages than
+    // reading and hashing it.
+    platform::TextFile file;
+    file.assign(BasePath);
+    file.reset();
+    const auto piece = std::make_unique_for_overwrite<char[]>(kComparedPiece);
+    platform::ContentHasher hasher;
+    while (const std::size_t n = file.readSome(piece.get(), kComparedPiece))
+        hasher.add({piece.get(), n});
+    const platform::FileStamp read = *file.stamp();
+    file.close();
+    const std::uint64_t hash = hasher.value();
+    if (hash != knownHash())
+        return true;
+    // The same bytes: this is the known version, by the stamp it has now.
+    remember(read, hash);
+    known_->compared = std::chrono::steady_clock::now();
+    return false;
+}
+
+std::string Catalog::whyNotFromMemory() const {
+    switch (loaded_) {
+    case Loaded::NotOpened: return kUnreadCatalogMessage;
+    case Loaded::Partly: return kIncompleteCatalogMessage;
+    case Loaded::Whole: break;
+    }
+    return unkept_;
+}
+
+std::string Catalog::whyNotWritable() const {
+    if (std::string why = whyNotFromMemory(); !why.empty())
+        return why;
+    // A file that has gone leaves nothing on disk to lose: the rewrite makes it anew.
+    if (fileChangedSinceKnown())
+        return kChangedCatalogMessage;
+    return {};
+}
+
+CatalogNotDurable::CatalogNotDurable(int code)
+    : platform::EInOutError(
+          code, "Изменения записаны в файл базы \"base.txt\", но система не подтвердила, что "
+                "они сохранятся при внезапном отключении питания (" +
+                    platform::ioErrorText(code) + ").") {}
+
+void Catalog::rewrite(int n) {
+    if (std::string why = whyNotFromMemory(); !why.empty())
+        throw platform::Exception(why);
+    // The whole text first: a record that cannot be written stops the rewrite before the
+    // file is touched.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n) * (kLineLength + 2));
+    for (int r = 1; r <= n; ++r) {
+        if (!records.appendLine(r, text))
+            throw RecordNotWritable(r, unwritableFields(records.row(r)));
+    }
+    // Loading takes a file that is valid UTF-8 with letters of several bytes for UTF-8:
+    // Windows-1251 text that happens to be so would come back as other letters.
+    if (codepage::isUtf8Text(text))
+        throw platform::Exception(kReadsAsUtf8Message);
+    // Where the stamp says "maybe", the bytes decide before the file is held; the held file
+    // must then still have the stamp that the bytes were found under.
+    if (fileChangedSinceKnown())
+        throw platform::FileChanged();
+    BaseFile.assign(BasePath);
+    BaseFile.rewrite(known_ ? std::optional(known_->stamp) : std::nullopt);
+    keepTheCatalogAsRead();
+    BaseFile.write(text);
+    try {
+        BaseFile.close();
+    } catch (const platform::os::ReplacedNotDurable& e) {
+        // The new file is in place all the same: it is the version to replace next time.
+        remember(e.placed, platform::contentHash(text));
+        rewritten_ = true;
+        throw CatalogNotDurable(e.ErrorCode);
+    }
+    remember(*BaseFile.stamp(), platform::contentHash(text));
+    rewritten_ = true;
+}
+
+void Catalog::keepTheCatalogAsRead() {
+    // Until a rewrite of this run has succeeded, the file being replaced is the one this
+    // run read (the rewrite replaces no other version): it becomes the backup, so that
+    // whatever the user does today, the catalog they started with can be had back. An
+    // empty catalog, or one that was missing, has nothing worth keeping.
+    if (BackupPath.empty() || rewritten_ || !known_ || known_->stamp.size == 0)
+        return;
+    BaseFile.keepReplacedFileAs(BackupPath);
+}
+
+} // namespace catalog

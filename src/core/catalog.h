@@ -1,0 +1,121 @@
+#pragma once
+// The catalog in memory and on disk: the record store and the actor list, the state
+// shared by the main window's handlers, and the catalog file: reading it, and the rewrite
+// that replaces only the version this program last read or wrote.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/actorlist.h"
+#include "core/record.h"
+#include "core/recordstore.h"
+#include "platform/files.h"
+
+namespace catalog {
+
+inline constexpr char kCatalogFileName[] = "base.txt";
+// The catalog as it was when the program read it, kept beside it by the first rewrite of
+// each run (Catalog::BackupPath).
+inline constexpr char kBackupFileName[] = "base.bak";
+
+class Catalog {
+public:
+    RecordStore records; // the record table sgTabl2 and the film list sgTabl
+    ActorList actors;    // the items of the actor combo box
+
+    int CurRow = 0;
+    int EditMode = 0;
+    std::string BasePath;
+    platform::TextFile BaseFile; // open only inside loading or a rewrite
+    // Where the first successful rewrite of a run keeps the catalog file as this run read
+    // it (the program's "base.bak" beside the catalog); no backup when empty.
+    std::string BackupPath;
+
+    // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
+    // actor rule to each record. Blank lines carry no record. On a failure the records
+    // read so far stay, each in a complete row, and the error propagates; the catalog is
+    // then incomplete and refuses every later rewrite. A file in UTF-8 (another editor saved
+    // it so) is read by characters and held in Windows-1251. A file that holds what the
+    // records do not (text past a byte 26 that ends it, more than spaces past position 165,
+    // characters Windows-1251 lacks) is shown, but refuses every rewrite.
+    void loadRecords();
+    // Creates the empty catalog file, as no file existed. False when a file has appeared
+    // there meanwhile (another copy of the program made it): it is left alone, for
+    // loadRecords() to read.
+    bool createEmptyFile();
+    // False after a loading that failed: the records in memory are not the whole catalog.
+    bool complete() const { return loaded_ == Loaded::Whole; }
+
+    // Why the catalog file may not be rewritten from memory now (UTF-8, for the user), or
+    // nothing when it may: a loading that failed would destroy the records never read, a
+    // file that holds more than its records would lose the rest, and a file that another
+    // program changed since this one read or wrote it would lose that change. May read the
+    // file to decide (see fileChangedSinceKnown()), and throws EInOutError when it cannot.
+    std::string whyNotWritable() const;
+    // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
+    // file, a record that cannot be written (RecordNotWritable), a catalog that was not
+    // read whole or holds more than its records, or whose text would read back as UTF-8
+    // (platform::Exception), and a file that another program changed since this one last
+    // read or wrote it (platform::FileChanged).
+    // When the new file is in place but the system could not make that durable, the error
+    // (CatalogNotDurable) still leaves the new file the version this catalog knows.
+    void rewrite(int n);
+
+private:
+    void keepTheCatalogAsRead();
+
+    enum class Loaded { Whole, NotOpened, Partly };
+    Loaded loaded_ = Loaded::Whole;
+    // Why the file may not be rewritten from what memory holds, whatever is on disk now.
+    std::string whyNotFromMemory() const;
+    // The version of the file last read or written; a rewrite replaces only that one. The
+    // stamp alone cannot always tell: a same-size write within the same tick of a coarse
+    // clock (FAT keeps times in 2 seconds) leaves it as it was, and a touch changes it
+    // though the bytes stay. So the hash of the bytes is kept, and where the stamp says
+    // "maybe" the bytes decide.
+    struct KnownVersion {
+        platform::FileStamp stamp;
+        std::uint64_t hash = 0;
+        // The bytes read, until their hash is first needed: most loadings never need it,
+        // and hashing a large catalog would cost the loading a sixth of its time.
+        std::shared_ptr<const platform::Bytes> unhashed;
+        bool timeMayRepeat = false; // another write could still have left the same stamp
+        // When the bytes were last found the same: a comparison made moments ago stands
+        // for the rewrite that follows it in the same operation.
+        std::chrono::steady_clock::time_point compared{};
+    };
+    void remember(const platform::FileStamp& stamp, std::uint64_t hash,
+                  std::shared_ptr<const platform::Bytes> unhashed = nullptr) const;
+    std::uint64_t knownHash() const;
+    // True when the file at BasePath is no longer the known version (a file gone is not
+    // changed: there is nothing on disk to lose). Reads the file when the stamp says
+    // "maybe", and takes its new stamp when the bytes are the same.
+    bool fileChangedSinceKnown() const;
+    // Found out by the bytes, so also by const checks.
+    mutable std::optional<KnownVersion> known_;
+    // Set by loading a file that holds more than its records: the message of the refusal.
+    std::string unkept_;
+    // Whether a rewrite of this run has succeeded: only the first keeps the old file.
+    bool rewritten_ = false;
+};
+
+// A rewrite whose new file is in place, whose last step (the sync of the folder, which
+// makes the new name survive a power cut) failed.
+class CatalogNotDurable : public platform::EInOutError {
+public:
+    explicit CatalogNotDurable(int code);
+};
+
+// The messages of a refused rewrite (UTF-8): after a loading that failed part-way, after
+// one that could not open the file at all, and when another program changed the file.
+extern const char kIncompleteCatalogMessage[];
+extern const char kUnreadCatalogMessage[];
+extern const char kChangedCatalogMessage[];
+// A rewrite refused because its Windows-1251 text would be read as UTF-8 by the next loading.
+extern const char kReadsAsUtf8Message[];
+
+} // namespace catalog

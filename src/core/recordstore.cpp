@@ -1,0 +1,225 @@
+#include "core/recordstore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <utility>
+
+#include "core/actorlist.h"
+
+namespace catalog {
+
+RecordStore::RecordStore() : rows_(2) {}
+
+RecordView RecordStore::row(int r) const {
+    if (r <= 0 || r >= entryRow())
+        return {};
+    const Row& row = rows_[static_cast<std::size_t>(r)];
+    if (row.stored >= 0)
+        return stored_[static_cast<std::size_t>(row.stored)];
+    RecordView view;
+    for (int c = 0; c < kColumnCount; ++c)
+        view[c] = loadedField(row, c);
+    return view;
+}
+
+std::string_view RecordStore::field(int r, int column) const {
+    if (r <= 0 || r >= entryRow())
+        return {};
+    const Row& row = rows_[static_cast<std::size_t>(r)];
+    if (row.stored >= 0)
+        return stored_[static_cast<std::size_t>(row.stored)][column];
+    return loadedField(row, column);
+}
+
+std::string_view RecordStore::loadedLine(const Row& row) const {
+    return {texts_[row.text]->data() + row.line, row.lineLength};
+}
+
+std::string_view RecordStore::loadedField(const Row& row, int column) const {
+    if (column == colNum)
+        return {row.num.data(), row.numLength};
+    return lineField(loadedLine(row), column).text;
+}
+
+std::string RecordStore::filmCell(int r, int column) const {
+    if (r == 0)
+        return header_[column == colNum ? 0 : 1];
+    if (r >= entryRow() || r < 0)
+        return {};
+    std::string cell(" ");
+    cell += field(r, column == colNum ? colNum : colName);
+    return cell;
+}
+
+void RecordStore::setHeader(std::string numberHeader, std::string nameHeader) {
+    header_[0] = std::move(numberHeader);
+    header_[1] = std::move(nameHeader);
+    if (observer_)
+        observer_->rowsChanged(0, 0);
+}
+
+void RecordStore::store(Row& row, Record record) {
+    if (row.stored < 0) {
+        if (freeStored_.empty()) {
+            row.stored = static_cast<std::int32_t>(stored_.size());
+            stored_.emplace_back();
+        } else {
+            row.stored = freeStored_.back();
+            freeStored_.pop_back();
+        }
+    }
+    stored_[static_cast<std::size_t>(row.stored)] = std::move(record);
+}
+
+void RecordStore::release(Row& row) {
+    if (row.stored >= 0) {
+        stored_[static_cast<std::size_t>(row.stored)] = Record{};
+        freeStored_.push_back(row.stored);
+        row.stored = -1;
+    }
+}
+
+void RecordStore::append(Record record) {
+    const int r = entryRow();
+    store(rows_[static_cast<std::size_t>(r)], std::move(record));
+    if (observer_) {
+        observer_->rowsChanged(r, r);
+        observer_->beginInsertRow(r + 1);
+    }
+    rows_.emplace_back();
+    if (observer_)
+        observer_->endInsertRow();
+}
+
+namespace {
+
+// Where reading stopped after a line that ended at stop: past its line break, if any.
+std::size_t pastLineBreak(std::string_view text, std::size_t stop) {
+    if (stop < text.size() && text[stop] == '\r') {
+        ++stop;
+        if (stop < text.size() && text[stop] == '\n')
+            ++stop;
+    } else if (stop < text.size() && text[stop] == '\n') {
+        ++stop;
+    }
+    return stop;
+}
+
+} // namespace
+
+RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList& actors,
+                                                const std::vector<std::size_t>& foreign) {
+    Unkept unkept;
+    const auto note = [&](Unkept::Kind kind, int line, int row = 0, int column = 0) {
+        if (unkept.kind == Unkept::Kind::Nothing)
+            unkept = {kind, line, row, column};
+    };
+    int lines = 0;
+    std::size_t stop = 0; // where the last line read ended, before its break
+    auto nextForeign = foreign.begin();
+    const auto textIndex = static_cast<std::uint32_t>(texts_.size());
+    // One line of 167 bytes per record in a catalog this program wrote: room for that many
+    // rows saves moving them again and again as they come.
+    rows_.reserve(rows_.size() + text.size() / (kLineLength + 2) + 1);
+    Row entry = std::move(rows_.back());
+    rows_.pop_back();
+    const auto addLine = [&](std::string_view line, std::size_t offset) {
+        ++lines;
+        stop = offset + line.size();
+        // What stands past position 165 is not read, but spaces are all a rewrite may drop.
+        if (line.size() > static_cast<std::size_t>(kLineLength) &&
+            line.find_first_not_of(' ', kLineLength) != std::string_view::npos)
+            note(Unkept::Kind::LongLine, lines);
+        line = line.substr(0, kLineLength);
+        // Only the positions of the fields count: a line blank there carries no record,
+        // whatever stands past them (it would be written back as a blank line). The other
+        // fields are found when they are read.
+        const std::string_view number = lineField(line, colNum).text;
+        if (number.empty() && blankLine(line))
+            return;
+        // A character without a byte stands in the fields as "?": one in a field that is
+        // read (positions the trimming drops hold only bytes 0..32) cannot be written back.
+        for (; nextForeign != foreign.end() && *nextForeign < offset + line.size(); ++nextForeign) {
+            if (*nextForeign >= offset)
+                note(Unkept::Kind::ForeignCharacter, lines, static_cast<int>(rows_.size()),
+                     columnAt(*nextForeign - offset));
+        }
+        Row& row = rows_.emplace_back();
+        row.text = textIndex;
+        row.line = offset;
+        row.lineLength = static_cast<std::uint8_t>(line.size());
+        number.copy(row.num.data(), number.size());
+        row.numLength = static_cast<std::uint8_t>(number.size());
+        actors.offer(lineField(line, colRol).text);
+    };
+    const std::string_view all(text.data(), text.size());
+    platform::forEachLine(all, addLine);
+    // Reading stops at the end, or at a byte 26 that starts a line: the end mark. Blank
+    // text after it (more marks, line breaks, the padding of old editors) holds nothing.
+    const std::size_t mark = lines == 0 ? 0 : pastLineBreak(all, stop);
+    if (mark < all.size() &&
+        std::any_of(all.begin() + static_cast<std::ptrdiff_t>(mark) + 1, all.end(),
+                    [](char c) { return !isControlOrSpace(c); }))
+        note(Unkept::Kind::TextAfterEnd, lines + 1);
+    rows_.push_back(std::move(entry));
+    texts_.push_back(std::make_shared<const platform::Bytes>(std::move(text)));
+    return unkept;
+}
+
+bool RecordStore::inWrittenForm(const Row& row) const {
+    if (row.form == Row::Form::Unknown)
+        row.form = lineInWrittenForm(loadedLine(row)) ? Row::Form::Written : Row::Form::Other;
+    return row.form == Row::Form::Written;
+}
+
+bool RecordStore::appendLine(int r, std::string& out) const {
+    if (r <= 0 || r >= entryRow())
+        return appendCatalogLine(RecordView{}, out);
+    const Row& place = rows_[static_cast<std::size_t>(r)];
+    if (place.stored >= 0 || !inWrittenForm(place))
+        return appendCatalogLine(row(r), out);
+    // A loaded line already in its written form, but for the number, which may have
+    // changed since: the bytes as they are, the number put in its place.
+    const std::size_t at = out.size();
+    out.append(texts_[place.text]->data() + place.line, kLineLength);
+    char* number = out.data() + at;
+    std::memset(number, ' ', kFieldWidths[colNum] - place.numLength);
+    std::memcpy(number + kFieldWidths[colNum] - place.numLength, place.num.data(), place.numLength);
+    out.append("\r\n");
+    return true;
+}
+
+void RecordStore::replace(int r, Record record) {
+    assert(r >= 1 && r <= recordCount());
+    store(rows_[static_cast<std::size_t>(r)], std::move(record));
+    if (observer_)
+        observer_->rowsChanged(r, r);
+}
+
+void RecordStore::remove(int r) {
+    assert(r >= 1 && r <= recordCount());
+    if (observer_)
+        observer_->beginRemoveRow(r);
+    release(rows_[static_cast<std::size_t>(r)]);
+    rows_.erase(rows_.begin() + r);
+    for (int i = r; i < entryRow(); ++i) {
+        Row& place = rows_[static_cast<std::size_t>(i)];
+        std::string number = std::to_string(i);
+        if (place.stored < 0 && number.size() <= place.num.size()) {
+            number.copy(place.num.data(), number.size());
+            place.numLength = static_cast<std::uint8_t>(number.size());
+            continue;
+        }
+        if (place.stored < 0) // a number too long to keep beside a loaded record
+            store(place, Record(row(i)));
+        stored_[static_cast<std::size_t>(place.stored)].Num = std::move(number);
+    }
+    if (observer_) {
+        observer_->endRemoveRow();
+        if (r < entryRow())
+            observer_->rowsChanged(r, entryRow() - 1);
+    }
+}
+
+} // namespace catalog
