@@ -116,7 +116,20 @@ private:
     bool shown_ = false;
 };
 
+// How wide a message's lines may be on a screen area: half of it.
+int messageWrapWidth(const QRect& area) {
+    return qMax(1, area.width() / 2);
+}
+
 } // namespace
+
+QString fitForMessage(const QString& piece, const QString& rest) {
+    const QScreen* screen = messageScreen(messageParent());
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QFontMetrics metrics(QApplication::font("QLabel"));
+    const int room = messageWrapWidth(area) - metrics.horizontalAdvance(rest);
+    return metrics.elidedText(piece, Qt::ElideRight, qMax(room, metrics.averageCharWidth() * 8));
+}
 
 void centreAtFirstShowing(QWidget* window, std::function<QRect()> area, QWidget* framedLike) {
     new FirstShowingCentre(window, std::move(area), framedLike);
@@ -136,7 +149,7 @@ void showMessage(const QString& text) {
 
     // Wrap at half the screen's width, and no narrower than the text needs, so that a
     // short message stays on one line.
-    const int wrapWidth = qMax(1, area.width() / 2);
+    const int wrapWidth = messageWrapWidth(area);
     const QRect needed =
         label->fontMetrics().boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap, text);
     label->setFixedWidth(qMin(wrapWidth, qMax(needed.width(), 1)));

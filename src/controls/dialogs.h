@@ -13,6 +13,11 @@ namespace controls {
 // text unchanged and word-wrapped to at most half the screen's width, one "OK" button
 // that Enter, Escape and the close box all press; centred on the screen.
 void showMessage(const QString& text);
+// A piece of outside text to quote in such a message (what the user searched for, say),
+// shortened at its end with "…" where the message would be wider than its box: a word too
+// long to wrap would otherwise be cut off, and what follows it with it. rest: the other
+// characters of the message, whose width the line also needs.
+QString fitForMessage(const QString& piece, const QString& rest);
 
 // The error message box: the system message box with the application title, the stop
 // icon, one OK button, and the text with a period appended (see withPeriod).

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "core/catalog.h"
+#include "core/recordstore.h"
 #include "core/catalogsearch.h"
 #include "controls/form.h"
 

@@ -372,7 +372,8 @@ bool TfmCatalog::findFromCurrentRow(const QString& text) {
         encodable ? catalog::TextSearch(bytes).findAfter(catalog.records, sgTabl->currentRow())
                   : 0;
     if (row == 0) {
-        controls::showMessage(QStringLiteral("Ничего не найдено: «%1».").arg(text));
+        const QString message = QStringLiteral("Ничего не найдено: «%1».");
+        controls::showMessage(message.arg(controls::fitForMessage(text, message.arg(QString()))));
         return false;
     }
     selectRecord(row);

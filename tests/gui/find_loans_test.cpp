@@ -148,10 +148,12 @@ private slots:
     void findSelectsTheNextMatch();
     void findNextRepeatsAndWraps();
     void noMatchSaysSoAndKeepsTheDialog();
+    void aLongSearchTextIsShortenedInTheMessage();
     void findDialogCancelsAndOffersTheLastText();
     void findScrollsAFarRecordIntoView();
     void lentListShowsAndCounts();
     void lentListSortsByAColumnClicked();
+    void lentListKeepsOnePersonsFilmsInNumberOrder();
     void lentListGoesToTheRowChosen_data();
     void lentListGoesToTheRowChosen();
     void nothingLent();
@@ -304,6 +306,33 @@ void FindLoansTest::noMatchSaysSoAndKeepsTheDialog() {
                                             QStringLiteral("Ничего не найдено: «日本»."));
                                }));
     QCOMPARE(w.catalog.EditMode, 0);
+}
+
+void FindLoansTest::aLongSearchTextIsShortenedInTheMessage() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    // One word of 300 letters cannot be wrapped: shown whole it would run out of the box,
+    // and the end of the message with it.
+    const QString text(300, QChar(u'ж'));
+    bool fits = false;
+    h.messages.whileOpen = [&] {
+        const QWidget* box = QApplication::activeModalWidget();
+        const QLabel* label = box ? box->findChild<QLabel*>() : nullptr;
+        fits = label && label->fontMetrics().horizontalAdvance(label->text()) <= label->width() &&
+               label->width() <= box->width();
+    };
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                               [&](TfmFind& find) {
+                                   find.edFind->setText(text);
+                                   pressKey(find.edFind, Qt::Key_Return);
+                                   QTRY_COMPARE(h.messages.texts.size(), 1);
+                               }));
+    const QString said = h.messages.texts[0];
+    QVERIFY2(said.startsWith(QStringLiteral("Ничего не найдено: «жжжжж")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("ж…».")), qPrintable(said));
+    QVERIFY(said.size() < text.size());
+    QVERIFY(fits);
 }
 
 void FindLoansTest::findDialogCancelsAndOffersTheLastText() {
@@ -463,6 +492,35 @@ void FindLoansTest::lentListSortsByAColumnClicked() {
         QVERIFY(!lent.isVisible());
     }));
     verifySelected(h, 3, QStringLiteral("Гараж"));
+}
+
+void FindLoansTest::lentListKeepsOnePersonsFilmsInNumberOrder() {
+    // Four films of one person among others, Latin names and Cyrillic ones, in no order in
+    // the file.
+    const char* const givenTo[] = {"Маша", "Boris", "Маша", "anna", "Алла",
+                                   "Маша", "Борис", "Маша", "Charlie"};
+    std::string text;
+    for (int i = 0; i < int(std::size(givenTo)); ++i)
+        text += testsupport::catalogLineOf({QString::number(i + 1), QStringLiteral("Фильм %1").arg(i + 1),
+                                            "1", "", "01.01.26", "", givenTo[i], "01.01.26"});
+    MainWindowHarness h(text);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    // By the name as the actor list orders names (Latin before Cyrillic, case aside), one
+    // person's films by number, and the same at every opening.
+    const QStringList expected{"4", "2", "9", "5", "7", "1", "3", "6", "8"};
+    for (int opening = 0; opening < 2; ++opening) {
+        QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+            QCOMPARE(column(lent.sgLent, 0), expected);
+            // The descending sort is its exact reverse.
+            clickHeader(lent.sgLent, 2);
+            QStringList reversed = expected;
+            std::reverse(reversed.begin(), reversed.end());
+            QCOMPARE(column(lent.sgLent, 0), reversed);
+            pressKey(lent.sgLent, Qt::Key_Escape);
+        }));
+        activate(&w);
+    }
 }
 
 void FindLoansTest::lentListGoesToTheRowChosen_data() {
