@@ -40,6 +40,17 @@ def copy_of(film, suffix):
                 date_given=film.date_given)
 
 
+def open_lent_disks(desktop):
+    """The lent disks from the menu: Alt, the second menu, its third item (past the
+    separator)."""
+    desktop.key("alt")
+    desktop.key("Right")
+    desktop.key("Down")
+    desktop.key("Down")
+    desktop.key("Down")
+    desktop.key("Return")
+
+
 def scenario(desktop, executable):
     program = WineProgram(desktop, executable)
     at_start = catalog_bytes(SEEDED, SEED_DATE)
@@ -67,14 +78,9 @@ def scenario(desktop, executable):
     check_equal(read_bytes(program.path(BACKUP_FILE)), at_start,
                 "base.bak after the first addition")
 
-    # --- The lent disks from the menu: Alt, the second menu, its third item (past the
-    # separator). Sorted by the given-to name, Борис's film comes first; Enter selects it.
-    desktop.key("alt")
-    desktop.key("Right")
-    desktop.key("Down")
-    desktop.key("Down")
-    desktop.key("Down")
-    desktop.key("Return")
+    # --- The lent disks from the menu. Sorted by the given-to name, Борис's film comes
+    # first; Enter selects it.
+    open_lent_disks(desktop)
     program.wait_active(LENT_TITLE)
     desktop.key("Return")
     program.wait_gone(LENT_TITLE)
