@@ -71,7 +71,10 @@ class BuildRun:
             return f.read().splitlines()
 
     def check_said(self, expected):
-        check_equal(self.said(), expected, "what ./build.sh run said")
+        """What the script said after the build and the install (the lines before are
+        theirs: packages, compiler)."""
+        said = self.said()
+        check_equal(said[len(said) - len(expected):], expected, "what ./build.sh run said last")
 
     def end(self):
         os.kill(self.process.pid, signal.SIGTERM)
