@@ -14,7 +14,7 @@ set -euo pipefail
 # A FOLDER given relative is taken from where the script was started.
 caller=$PWD
 cd "$(dirname "$0")"
-repo=$PWD
+repo=$(pwd -P)
 
 # What building and running the program needs.
 build_packages=(build-essential cmake qt6-base-dev)
