@@ -9,11 +9,12 @@ present() {
 }
 
 # Moves OLD/NAME to NEW/NAME, which is not there. A link that names its target relative to
-# its own folder is made again naming it from the root, so that it still points there.
+# its own folder is made again naming it from the root, resolved now, so that it still
+# points there once build/ is gone.
 move_catalog_file() {
     local old=$1 new=$2 name=$3 target
     if [ -L "$old/$name" ] && target=$(readlink -- "$old/$name") && [ "${target#/}" = "$target" ]; then
-        ln -s -- "$old/$target" "$new/$name"
+        ln -s -- "$(cd "$old" && realpath -m -- "$target")" "$new/$name"
         rm -- "$old/$name"
     else
         mv -n -- "$old/$name" "$new/$name"

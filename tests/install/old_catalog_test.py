@@ -9,6 +9,7 @@ Also: `./build.sh run` refuses a folder inside build/ before it builds anything.
 """
 
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -113,7 +114,8 @@ def run_case(source, case, failures):
 
 def run_link_case(source, failures):
     """A base.txt that is a link naming its file relative to build/src/ (a catalog kept
-    beside the checkout, say) still reaches that file from the new folder."""
+    beside the checkout, say) still reaches that file from the new folder, also once
+    build/ is deleted."""
     what = "a relative link"
     with tempfile.TemporaryDirectory() as scratch:
         old = os.path.join(scratch, "checkout", "build", "src")
@@ -130,6 +132,7 @@ def run_link_case(source, failures):
         check(os.path.islink(moved), f"{what}: the new base.txt is no link", failures)
         check(not os.path.lexists(os.path.join(old, "base.txt")),
               f"{what}: the old link is still there", failures)
+        shutil.rmtree(os.path.join(scratch, "checkout", "build"))
         if os.path.realpath(moved) != os.path.realpath(films):
             failures.append(f"{what}: the new base.txt points at {os.path.realpath(moved)}")
             return
