@@ -2,13 +2,19 @@
 # Brelvo's set-up on Debian 12: installs what the build needs, builds, then either starts
 # the program or runs every test.
 #
-#   ./build.sh run     build and start the program (in your desktop session)
-#   ./build.sh test    build and run all tests through CTest; also installs what the
-#                      tests need and enables their locales in /etc/locale.gen
-#   ./build.sh windows cross-build Brelvo1_0.exe for Windows (tools/windows.sh)
-#   ./build.sh deps-test  only install what the tests need (CI's sanitizer build)
+#   ./build.sh run [FOLDER]  build, install into FOLDER (~/Brelvo unless given) and start
+#                            the program there (in your desktop session); its catalog
+#                            lives in that folder, never in build/
+#   ./build.sh test          build and run all tests through CTest; also installs what the
+#                            tests need and enables their locales in /etc/locale.gen
+#   ./build.sh windows       cross-build Brelvo1_0.exe for Windows (tools/windows.sh)
+#   ./build.sh deps-test     only install what the tests need (CI's sanitizer build)
+#   ./build.sh deps-fuzz     only install what the fuzz targets need (clang)
 set -euo pipefail
+# A FOLDER given relative is taken from where the script was started.
+caller=$PWD
 cd "$(dirname "$0")"
+repo=$(pwd -P)
 
 # What building and running the program needs.
 build_packages=(build-essential cmake qt6-base-dev)
@@ -22,6 +28,7 @@ test_packages=(googletest libgtest-dev locales
                dosfstools fusefat exfatprogs exfat-fuse e2fsprogs mount acl)
 
 . tools/debian.sh
+. tools/old-catalog.sh
 
 # The tests run under Russian and American locales, and under some whose short dates do
 # not fit the catalog's date field as they stand.
@@ -43,9 +50,22 @@ install_test_needs() {
 
 case "${1:-}" in
     run)
+        # The program keeps its catalog beside itself, so it runs from a folder of the
+        # user's own, which a rebuild or an `rm -rf build` leaves alone.
+        folder=$(cd "$caller" && realpath -m -- "${2:-$HOME/Brelvo}")
+        case "$folder/" in
+            "$repo/build/"*)
+                echo "$folder is inside build/, which a clean build deletes with the catalog;" \
+                     "choose a folder outside it" >&2
+                exit 2
+                ;;
+        esac
         install_packages "${build_packages[@]}"
         build OFF Brelvo1_0
-        exec build/src/Brelvo1_0
+        cmake --install build --prefix "$folder" >/dev/null
+        move_old_catalog "$repo/build/src" "$folder"
+        echo "Brelvo is in $folder; its catalog is $folder/base.txt."
+        exec "$folder/Brelvo1_0"
         ;;
     test)
         install_test_needs
@@ -64,7 +84,7 @@ case "${1:-}" in
         exec tools/windows.sh program
         ;;
     *)
-        echo "usage: $0 run|test|windows" >&2
+        echo "usage: $0 run [FOLDER] | test | windows | deps-test | deps-fuzz" >&2
         exit 2
         ;;
 esac

@@ -4,8 +4,11 @@
 # uses, holding nothing of this machine's packages or caches. What is tried in it is a
 # clone of this repository's committed HEAD (uncommitted changes are not in it):
 #
-#   1. ./build.sh run      on a desktop (Xvfb and Openbox in the root): the main window and
-#                          the message that there is no catalog; an empty base.txt after it
+#   1. ./build.sh run      on a desktop (Xvfb and Openbox in the root): the program in
+#                          ~/Brelvo, the main window and the message that there is no
+#                          catalog, an empty base.txt there after it; a catalog left in
+#                          build/src/ by an earlier run moved there; every film kept
+#                          across rm -rf build and the next ./build.sh run
 #   2. ./build.sh test     every test
 #   3. ./build.sh windows  with no static Qt in the cache, then the Windows tests under wine
 #   4. ./build.sh windows  again: it must reuse the Qt that step 3 built

@@ -30,14 +30,32 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-// A mounted disk of the kind in a fresh folder, or the test skips (no root, no FUSE, no loop
-// devices) or fails (the disk could not be made).
-#define MOUNT_OR_SKIP(disk)                                                                        \
-    if (!(disk).mounted()) {                                                                       \
-        if ((disk).unavailable())                                                                  \
-            GTEST_SKIP() << (disk).error();                                                        \
-        FAIL() << (disk).error();                                                                  \
+// A fresh folder with a disk of the test's kind made in an image and mounted on it, or the
+// test skips (no root, no FUSE, no loop devices) or fails (the disk could not be made). The
+// disk is unmounted before the folder is removed (members end in reverse order).
+template <class Base>
+class OnADisk : public Base {
+protected:
+    explicit OnADisk(DiskImage::Kind kind) : disk(madeFolder(folder), kind) {}
+
+    void SetUp() override {
+        if (!disk.mounted()) {
+            if (disk.unavailable())
+                GTEST_SKIP() << disk.error();
+            FAIL() << disk.error();
+        }
     }
+
+    static std::string madeFolder(const std::string& path) {
+        testsupport::makeFolder(path);
+        return path;
+    }
+
+    TempDir dir;
+    const std::string folder = dir.file("disk");
+    DiskImage disk;
+    const std::string path = folder + "/base.txt";
+};
 
 struct StickCase {
     const char* name;
@@ -48,15 +66,12 @@ void PrintTo(const StickCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class UsbStick : public ::testing::TestWithParam<StickCase> {};
+class UsbStick : public OnADisk<::testing::TestWithParam<StickCase>> {
+protected:
+    UsbStick() : OnADisk(GetParam().kind) {}
+};
 
 TEST_P(UsbStick, AddChangeDeleteExportAndTwoCopies) {
-    TempDir dir;
-    const std::string folder = dir.file("stick");
-    ::mkdir(folder.c_str(), 0755);
-    DiskImage disk(folder, GetParam().kind);
-    MOUNT_OR_SKIP(disk);
-    const std::string path = folder + "/base.txt";
     auto records = fullWidthRecords(3);
     writeFile(path, catalogBytes(records));
 
@@ -143,13 +158,12 @@ void editInPlace(const std::string& path, const std::string& bytes) {
     ::close(fd);
 }
 
-TEST(OneSecondTimes, AnEditInTheSameSecondAsTheSaveIsSeen) {
-    TempDir dir;
-    const std::string folder = dir.file("ext2");
-    ::mkdir(folder.c_str(), 0755);
-    DiskImage disk(folder, DiskImage::Kind::Ext2OneSecond);
-    MOUNT_OR_SKIP(disk);
-    const std::string path = folder + "/base.txt";
+class OneSecondTimes : public OnADisk<::testing::Test> {
+protected:
+    OneSecondTimes() : OnADisk(DiskImage::Kind::Ext2OneSecond) {}
+};
+
+TEST_F(OneSecondTimes, AnEditInTheSameSecondAsTheSaveIsSeen) {
     writeFile(path, catalogBytes(fullWidthRecords(3)));
     const std::string theirs = catalogBytes(fullWidthRecords(3, 1));
 
@@ -175,13 +189,7 @@ TEST(OneSecondTimes, AnEditInTheSameSecondAsTheSaveIsSeen) {
     ASSERT_TRUE(sameSecond) << "no edit fell into the second of the save";
 }
 
-TEST(OneSecondTimes, ATouchChangesNothingThatASaveWouldLose) {
-    TempDir dir;
-    const std::string folder = dir.file("ext2");
-    ::mkdir(folder.c_str(), 0755);
-    DiskImage disk(folder, DiskImage::Kind::Ext2OneSecond);
-    MOUNT_OR_SKIP(disk);
-    const std::string path = folder + "/base.txt";
+TEST_F(OneSecondTimes, ATouchChangesNothingThatASaveWouldLose) {
     writeFile(path, catalogBytes(fullWidthRecords(3)));
     catalog::Catalog c;
     testsupport::loadCatalogFile(c, path);

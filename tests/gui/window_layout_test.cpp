@@ -100,7 +100,7 @@ class WindowLayoutTest : public QObject {
     }
 
 private slots:
-    void theWindowsUseTheChosenFaces() {
+    void eachWindowUsesTheChosenFaces() {
         MainWindowHarness h;
         QVERIFY(h.start());
         // What is drawn, not merely asked for: a face the system lacks would be replaced
