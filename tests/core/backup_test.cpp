@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog.h"
+#include "platform/files.h"
 #include "samples.h"
 #include "tempdir.h"
 
@@ -159,6 +160,30 @@ TEST(Backup, ARewriteThatFailsOrIsRefusedKeepsNothing) {
     EXPECT_EQ(listFolder(other.path()), "base.txt");
 }
 
+// Whatever happened, base.bak is a file of its own: never another name of the live
+// catalog, which an editor writing base.txt in place would change along with it.
+void expectNotTheCatalog(const TempDir& dir) {
+    EXPECT_FALSE(platform::sameFile(dir.file("base.bak"), dir.file("base.txt")))
+        << "base.bak is base.txt itself";
+}
+
+TEST(Backup, AHardLinkOfTheCatalogAtItsNameBecomesAFileOfItsOwn) {
+    TempDir dir;
+    writeFile(dir.file("base.txt"), kAtStart);
+    // As `ln base.txt base.bak` leaves it.
+    std::filesystem::create_hard_link(testsupport::fsPath(dir.file("base.txt")),
+                                      testsupport::fsPath(dir.file("base.bak")));
+    CatalogRun run(dir.path());
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_EQ(run.add(), 0);
+        EXPECT_TRUE(readFile(dir.file("base.bak")) == kAtStart);
+        EXPECT_TRUE(readFile(dir.file("base.txt")) == run.written());
+        expectNotTheCatalog(dir);
+        EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt") << "a temporary file was left";
+    }
+}
+
 #ifndef _WIN32
 
 ino_t inodeOf(const std::string& path) {
@@ -220,6 +245,31 @@ testsupport::ChildResult loadAndRewriteWithLinkFailing(const std::string& dir, i
                                    {"LD_PRELOAD=" + testsupport::failInjectPath(),
                                     "FAILINJECT_CALL=link", "FAILINJECT_ERRNO=" + std::to_string(err),
                                     "ASAN_OPTIONS=verify_asan_link_order=0"});
+}
+
+// A save killed between its two renames, the catalog's and the backup's (in whichever order
+// they come): the folder never holds base.bak as a name of the catalog, and the next run's
+// save leaves the backup it should and nothing else.
+TEST(Backup, AKillBetweenTheTwoRenamesLeavesNoNameOfTheCatalogAndTheNextSaveTidiesUp) {
+    if (!haveHelpers())
+        GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
+    TempDir dir;
+    writeFile(dir.file("base.txt"), kAtStart);
+    writeFile(dir.file("base.bak"), "yesterday's backup");
+    const auto killed = testsupport::runProgram(
+        {testsupport::rewriteToolPath(), "load", dir.path(), "backup"},
+        {"LD_PRELOAD=" + testsupport::failInjectPath(), "FAILINJECT_CALL=rename",
+         "FAILINJECT_AFTER=1", "FAILINJECT_SIGNAL=9", "ASAN_OPTIONS=verify_asan_link_order=0"});
+    ASSERT_EQ(killed.signal, 9) << killed.out << killed.err;
+    EXPECT_TRUE(readFile(dir.file("base.txt")) == kAtStart) << "the catalog is not whole";
+    expectNotTheCatalog(dir);
+
+    CatalogRun next(dir.path());
+    ASSERT_EQ(next.add(), 0);
+    EXPECT_TRUE(readFile(dir.file("base.bak")) == kAtStart);
+    EXPECT_TRUE(readFile(dir.file("base.txt")) == next.written());
+    expectNotTheCatalog(dir);
+    EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt") << "a temporary file was left";
 }
 
 TEST(BackupWithoutLinks, IsACopyWhereLinksAreNotPossibleAndNoneOnOtherFailures) {
