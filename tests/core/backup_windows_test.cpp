@@ -3,7 +3,10 @@
 // user hears that it does not; it is never a name of the live catalog, and no temporary
 // file stays in the folder.
 
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,15 @@ struct CatalogRun {
         for (int r = 1; r <= c.records.recordCount(); ++r)
             records.emplace_back(c.records.row(r));
         return records;
+    }
+    // The file named base.bak now holds the catalog as read. One that cannot be read is the
+    // one the other program has open: a new file put in its place could be.
+    bool backupIsTheCatalogAsRead() const {
+        try {
+            return readFile(backupPath()) == kAtStart;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
     void expectTidy() const {
         EXPECT_FALSE(platform::sameFile(backupPath(), catalogPath())) << "base.bak is base.txt";
@@ -113,6 +125,50 @@ TEST_P(HeldThroughout, TheCatalogAFailedSaveLeavesBaseBakAsItWas) {
     EXPECT_TRUE(readFile(run.catalogPath()) == run.written());
     EXPECT_TRUE(readFile(run.backupPath()) == kAtStart);
     run.expectTidy();
+}
+
+// Another program keeps base.bak open all along: the saves succeed; base.bak is brought up to
+// date where Windows lets it be replaced all the same, and where it does not, the user
+// hears of it once (at the second save), and the backup is made once the other program has
+// let go: at the next save, or at the end of the run.
+TEST_P(HeldThroughout, TheBackupTheSavesGoOnAndTheUserHearsOnce) {
+    ASSERT_TRUE(haveHolder()) << "BRELVO_HOLD_FILE is not set (run through ctest)";
+    const Holding& h = GetParam();
+    for (const bool letGoBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(letGoBeforeTheEnd ? "let go before a third save" : "held to the end");
+        CatalogRun run;
+        std::optional<HeldOpen> holder(std::in_place, run.backupPath(), h.access, h.share);
+        ASSERT_TRUE(holder->held()) << holder->error();
+        int heard = 0;
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE(save);
+            ASSERT_EQ(run.add(), 0);
+            EXPECT_TRUE(readFile(run.catalogPath()) == run.written());
+            const auto notice = run.c.takeBackupNotice();
+            const bool made = run.backupIsTheCatalogAsRead();
+            EXPECT_FALSE(made && notice) << "told of a backup that was made";
+            if (notice) {
+                ++heard;
+                EXPECT_EQ(notice->code, 32) << "not the reason: another program has it open";
+            } else if (save == 2) {
+                EXPECT_TRUE(made) << "base.bak is stale and the user was not told";
+            }
+            run.expectTidy();
+        }
+        if (letGoBeforeTheEnd) {
+            holder.reset();
+            ASSERT_EQ(run.add(), 0);
+        }
+        run.c.endRun();
+        if (run.c.takeBackupNotice())
+            ++heard;
+        EXPECT_LE(heard, 1) << "told more than once";
+        if (letGoBeforeTheEnd || heard == 0) {
+            EXPECT_TRUE(readFile(run.backupPath()) == kAtStart);
+        }
+        holder.reset();
+        run.expectTidy();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HeldThroughout, ::testing::ValuesIn(kHoldings),
