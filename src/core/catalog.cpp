@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/backup.h"
 #include "platform/contenthash.h"
 #include "platform/cp1251.h"
 
@@ -107,12 +108,15 @@ void Catalog::loadRecords() {
     actors.reserve(text.size() / (kLineLength + 2) + 1);
     std::optional<std::uint64_t> hash;
     std::vector<std::size_t> foreign;
+    std::shared_ptr<const platform::Bytes> asRead;
     if (codepage::isUtf8Text({text.data(), text.size()})) {
         hash = platform::contentHash({text.data(), text.size()}); // of the bytes on disk
         // Another editor saved the catalog in UTF-8: its characters, one byte each, are
-        // what the records hold, and the next rewrite writes them in Windows-1251.
+        // what the records hold, and the next rewrite writes them in Windows-1251. The
+        // bytes as read stay for the backup.
         platform::Bytes converted(text.size());
         converted.resize(codepage::utf8ToCp1251({text.data(), text.size()}, converted.data(), foreign));
+        asRead = std::make_shared<const platform::Bytes>(std::move(text));
         text = std::move(converted);
     }
     const RecordStore::Unkept unkept = records.appendFileText(std::move(text), actors, foreign);
@@ -128,6 +132,11 @@ void Catalog::loadRecords() {
         remember(*stamp, *hash);
     else
         remember(*stamp, 0, records.lastText()); // the store holds the bytes as they were read
+    if (!asRead)
+        asRead = records.lastText();
+    // The backup keeps the file that the run's first rewrite replaces: the one read before.
+    if (!rewritten_)
+        readAtStart_ = asRead && !asRead->empty() ? std::move(asRead) : nullptr;
 }
 
 void Catalog::remember(const platform::FileStamp& stamp, std::uint64_t hash,
@@ -226,28 +235,56 @@ void Catalog::rewrite(int n) {
         throw platform::FileChanged();
     BaseFile.assign(BasePath);
     BaseFile.rewrite(known_ ? std::optional(known_->stamp) : std::nullopt);
-    keepTheCatalogAsRead();
     BaseFile.write(text);
     try {
         BaseFile.close();
     } catch (const platform::os::ReplacedNotDurable& e) {
         // The new file is in place all the same: it is the version to replace next time.
         remember(e.placed, platform::contentHash(text));
-        rewritten_ = true;
+        replaced();
         throw CatalogNotDurable(e.ErrorCode);
     }
     remember(*BaseFile.stamp(), platform::contentHash(text));
-    rewritten_ = true;
+    replaced();
 }
 
-void Catalog::keepTheCatalogAsRead() {
-    // Until a rewrite of this run has succeeded, the file being replaced is the one this
-    // run read (the rewrite replaces no other version): it becomes the backup, so that
-    // whatever the user does today, the catalog they started with can be had back. An
-    // empty catalog, or one that was missing, has nothing worth keeping.
-    if (BackupPath.empty() || rewritten_ || !known_ || known_->stamp.size == 0)
+void Catalog::replaced() {
+    // Whatever the user does today, the catalog they started with can be had back. The
+    // backup changes only once the new catalog has replaced the one read (a failed save
+    // leaves it as it was), and it is written from the bytes read, never made a name of
+    // the live file, which an editor writing base.txt in place would change with it.
+    if (!rewritten_) {
+        rewritten_ = true;
+        backupDue_ = readAtStart_ && !BackupPath.empty();
+    }
+    keepTheCatalogAsRead(false);
+}
+
+void Catalog::keepTheCatalogAsRead(bool atEnd) {
+    if (!backupDue_)
         return;
-    BaseFile.keepReplacedFileAs(BackupPath);
+    const platform::BackupOutcome outcome =
+        platform::writeBackup(BackupPath, {readAtStart_->data(), readAtStart_->size()}, BasePath);
+    if (outcome.kind != platform::BackupOutcome::Kind::Failed) {
+        backupDue_ = false;
+        readAtStart_.reset();
+        return;
+    }
+    // Another program that had the backup open a moment too long (a scan, a backup tool)
+    // has let go by the next save: only a backup refused again is worth a word.
+    if ((backupFailedBefore_ || atEnd) && !backupToldOf_) {
+        backupToldOf_ = true;
+        backupNotice_ = StaleBackup{outcome.code};
+    }
+    backupFailedBefore_ = true;
+}
+
+void Catalog::endRun() {
+    keepTheCatalogAsRead(true);
+}
+
+std::optional<StaleBackup> Catalog::takeBackupNotice() {
+    return std::exchange(backupNotice_, std::nullopt);
 }
 
 } // namespace catalog

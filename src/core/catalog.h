@@ -18,9 +18,15 @@
 namespace catalog {
 
 inline constexpr char kCatalogFileName[] = "base.txt";
-// The catalog as it was when the program read it, kept beside it by the first rewrite of
-// each run (Catalog::BackupPath).
+// The catalog as it was when the program read it, kept beside it once a rewrite of the run
+// has replaced it (Catalog::BackupPath).
 inline constexpr char kBackupFileName[] = "base.bak";
+
+// base.bak still holds an older catalog than the one this run read: it could not be brought
+// up to date. code: why, numbered as on Windows.
+struct StaleBackup {
+    int code = 0;
+};
 
 class Catalog {
 public:
@@ -31,8 +37,8 @@ public:
     int EditMode = 0;
     std::string BasePath;
     platform::TextFile BaseFile; // open only inside loading or a rewrite
-    // Where the first successful rewrite of a run keeps the catalog file as this run read
-    // it (the program's "base.bak" beside the catalog); no backup when empty.
+    // Where the catalog file as this run read it is kept once a rewrite has replaced it
+    // (the program's "base.bak" beside the catalog); no backup when empty.
     std::string BackupPath;
 
     // Reads the catalog file at BasePath into the store, from row CurRow on, applying the
@@ -63,10 +69,24 @@ public:
     // read or wrote it (platform::FileChanged).
     // When the new file is in place but the system could not make that durable, the error
     // (CatalogNotDurable) still leaves the new file the version this catalog knows.
+    // After the first rewrite of the run that replaced the file, BackupPath is made to
+    // hold the catalog as it was read (platform::writeBackup), from the bytes in memory: an
+    // empty or missing catalog has none. A backup that cannot be made then is tried again
+    // after each later rewrite, and by endRun(); it never fails or stops the rewrite.
     void rewrite(int n);
 
+    // At the end of the run: makes the backup that the run's rewrites could not.
+    void endRun();
+    // What the user is to hear of the backup, once a run: that it still holds an older
+    // catalog, when it could not be made at two rewrites in a row, or at a rewrite and at
+    // the end. Nothing otherwise, and nothing once it has been taken.
+    std::optional<StaleBackup> takeBackupNotice();
+
 private:
-    void keepTheCatalogAsRead();
+    // After each rewrite that put a new file in place.
+    void replaced();
+    // Writes the backup when it is due; atEnd: for the last time this run.
+    void keepTheCatalogAsRead(bool atEnd);
 
     enum class Loaded { Whole, NotOpened, Partly };
     Loaded loaded_ = Loaded::Whole;
@@ -99,8 +119,16 @@ private:
     mutable std::optional<KnownVersion> known_;
     // Set by loading a file that holds more than its records: the message of the refusal.
     std::string unkept_;
-    // Whether a rewrite of this run has succeeded: only the first keeps the old file.
+    // Whether a rewrite of this run has replaced the file read.
     bool rewritten_ = false;
+    // The catalog file's bytes as this run read them, until the backup holds them; nothing
+    // when there is nothing worth keeping (an empty or missing file) or it is kept.
+    std::shared_ptr<const platform::Bytes> readAtStart_;
+    // A rewrite has replaced the file read, and the backup does not hold it yet.
+    bool backupDue_ = false;
+    bool backupFailedBefore_ = false;
+    bool backupToldOf_ = false;
+    std::optional<StaleBackup> backupNotice_;
 };
 
 // A rewrite whose new file is in place, whose last step (the sync of the folder, which

@@ -1,6 +1,7 @@
 #include "forms/brelvo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -322,6 +323,14 @@ bool TfmCatalog::eventFilter(QObject* watched, QEvent* e) {
 
 // --- Menu ------------------------------------------------------------------------------
 
+void TfmCatalog::closeEvent(QCloseEvent* e) {
+    // The backup that the saves of this run could not make is made now, or the user hears
+    // that base.bak is older than the catalog they started with.
+    catalog.endRun();
+    tellOfStaleBackup();
+    QMainWindow::closeEvent(e);
+}
+
 void TfmCatalog::ExitClick() {
     close();
 }
@@ -508,6 +517,7 @@ bool TfmCatalog::catalogMayBeRewritten() {
 bool TfmCatalog::rewriteCatalog() {
     try {
         catalog.rewrite(catalog.records.recordCount());
+        tellOfStaleBackup();
         return true;
     } catch (const platform::FileChanged&) {
         // Another program replaced the file between the check before the change and now:
@@ -519,8 +529,18 @@ bool TfmCatalog::rewriteCatalog() {
         // Add clears its fields, so that pressing it again adds no second copy), once the
         // user has heard what the system could not confirm.
         controls::showErrorBox(QString::fromUtf8(e.what()));
+        tellOfStaleBackup();
         return true;
     }
+}
+
+void TfmCatalog::tellOfStaleBackup() {
+    if (const auto stale = catalog.takeBackupNotice())
+        controls::showMessage(
+            QStringLiteral("Не удалось обновить резервную копию \"base.bak\" (%1): в ней "
+                           "осталась более старая база, чем та, с которой была запущена "
+                           "программа.")
+                .arg(QString::fromStdString(platform::ioErrorText(stale->code))));
 }
 
 void TfmCatalog::fieldsLeaveTheRecord() {

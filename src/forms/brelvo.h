@@ -105,6 +105,7 @@ public:
     static const QStringList& presetActors();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -123,6 +124,8 @@ private:
     // The catalog rewrite of a record operation; false (after its message) when another
     // program changed the file meanwhile.
     bool rewriteCatalog();
+    // Tells the user, once a run, that base.bak could not be brought up to date.
+    void tellOfStaleBackup();
     // After Add and Delete, which reset the fields: Change is off until the next selection.
     void fieldsLeaveTheRecord();
     void offerActor(const QString& actor);

@@ -109,6 +109,17 @@ void LentListModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+namespace {
+
+// Windows orders Latin names before Cyrillic ones in every language, the Russian order of
+// ICU (Qt's collator on Linux) the other way round: names that start with a Cyrillic letter
+// go after the others, so that the list reads the same on both systems.
+bool startsCyrillic(const QString& text) {
+    return !text.isEmpty() && text.front().script() == QChar::Script_Cyrillic;
+}
+
+} // namespace
+
 void LentListModel::arrange(int column, Qt::SortOrder order) {
     const SortBy sortBy = kColumns[column].sortBy;
     // Texts are compared by the collator itself, as the actor list compares them: its sort
@@ -120,6 +131,8 @@ void LentListModel::arrange(int column, Qt::SortOrder order) {
         const Entry& y = entries_[b];
         switch (sortBy) {
         case SortBy::Text:
+            if (startsCyrillic(x.cells[column]) != startsCyrillic(y.cells[column]))
+                return startsCyrillic(y.cells[column]);
             if (const int c = collator_.compare(x.cells[column], y.cells[column]); c != 0)
                 return c < 0;
             break;

@@ -119,12 +119,6 @@ void TextFile::flushBuffer() {
     buffer_.clear();
 }
 
-void TextFile::keepReplacedFileAs(const std::string& backup) {
-    if (!writer_)
-        throw EInOutError(kFileNotOpen);
-    os::keepReplacedFileAs(*writer_, backup);
-}
-
 void TextFile::write(std::string_view text) {
     if (!writer_)
         throw EInOutError(kFileNotOpen);

@@ -91,9 +91,6 @@ public:
     // Reading: up to size bytes of what follows, into data; 0 at the end.
     std::size_t readSome(char* data, std::size_t size);
 
-    // Writing: keeps the file that the write replaces under the name backup, made when
-    // the write completes (os::keepReplacedFileAs); a backup that cannot be made is none.
-    void keepReplacedFileAs(const std::string& backup);
     void write(std::string_view text);
     void writeLine(std::string_view text); // text, then CR LF
 

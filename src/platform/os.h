@@ -53,14 +53,13 @@ void closeReading(ReadHandlePtr h);
 // where the system allows, its owner.
 WriteHandlePtr beginReplace(const std::string& target,
                             const std::optional<FileStamp>& expected = std::nullopt);
+// Prepares a file of its own at target, written as a replacement is: a temporary file
+// beside it, put in place by commitReplace(). Whatever stands at target is only replaced,
+// never followed, held or written into (a link stays where it pointed). The new file takes
+// the permission bits, owner and attributes of the file at like, where it can see them.
+// Temporary files of target that an earlier attempt left behind go first.
+WriteHandlePtr beginReplaceName(const std::string& target, const std::string& like);
 void writeAll(WriteHandle& h, const char* data, std::size_t size);
-// Asks the replacement to keep the file it replaces under the name backup: just before the
-// new file takes its place, the old one itself becomes the backup (a hard link to it under
-// a temporary name, renamed over backup; a copy only where the file system has no links).
-// A file or link already there is replaced, never followed or written into; a read-only
-// one, or a folder, is left alone. Never fails and never stops the replacement: without a
-// backup it goes on as it would have.
-void keepReplacedFileAs(WriteHandle& h, const std::string& backup) noexcept;
 // Makes the temporary file durable and puts it in place of the target; returns the stamp
 // of the file now in place. On failure the temporary file is removed and the target is
 // left as it was, except for ReplacedNotDurable.
@@ -87,6 +86,12 @@ std::optional<FileStamp> createNew(const std::string& path);
 // The stamp of the file at path as it is now (following links); nothing when there is
 // none or it cannot be seen.
 std::optional<FileStamp> currentStamp(const std::string& path) noexcept;
+
+// What stands at path itself, a link not followed: nothing, a folder, a regular file that
+// may not be written (no write permission bit, not writable for this user, or the
+// read-only attribute), or anything else (a file that may be written, a link, a pipe).
+enum class Entry { None, Folder, ReadOnlyFile, Other };
+Entry entryAt(const std::string& path) noexcept;
 
 // True when something other than a folder exists at path (following links). Reports
 // nothing on failure: what cannot be seen does not exist.

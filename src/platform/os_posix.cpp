@@ -33,7 +33,6 @@ struct WriteHandle {
     std::string folder;
     int fd = -1;       // the temporary file
     int targetFd = -1; // the existing target, held locked while it is replaced
-    std::string backup; // where the replaced file is to be kept, if anywhere
 };
 
 std::string folderOf(const std::string& path) {
@@ -182,87 +181,6 @@ void syncFolder(const std::string& folder) {
         throw EInOutError(ioCodeFromErrno(err));
 }
 
-// The bytes of the held file, read through its own descriptor, into a new file at temp;
-// false, with nothing left at temp, when any step fails.
-bool copyHeldFile(int from, const std::string& temp, mode_t mode) noexcept {
-    const int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (to < 0)
-        return false;
-    bool ok = true;
-    char buffer[64 * 1024];
-    for (off_t at = 0; ok;) {
-        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            done += w > 0 ? w : 0;
-        }
-        at += n;
-    }
-    ok = ok && ::fsync(to) == 0;
-    ok = ::close(to) == 0 && ok;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
-// Puts the file being replaced at h.backup, by the rules of keepReplacedFileAs(). Called
-// while the old file is still in place and held, once the new one is complete.
-void makeBackup(const WriteHandle& h) {
-    if (h.backup.empty() || h.targetFd < 0)
-        return;
-    struct stat old {};
-    if (::fstat(h.targetFd, &old) != 0)
-        return;
-    if (struct stat st{}; ::lstat(h.backup.c_str(), &st) == 0) {
-        // A backup the user made read-only is one they mean to keep; a folder is no backup.
-        if (S_ISDIR(st.st_mode))
-            return;
-        if (S_ISREG(st.st_mode) &&
-            ((st.st_mode & 0222) == 0 || ::access(h.backup.c_str(), W_OK) != 0))
-            return;
-    }
-    const std::string folder = folderOf(h.backup);
-    const std::string base = nameOf(h.backup);
-    // Only the holder of the catalog's lock makes its backup: what an earlier one left
-    // half-made, cut short by a crash, goes.
-    removeAbandonedTemporaries(folder, base);
-    std::string temp;
-    for (int attempt = 0;; ++attempt) {
-        temp = joinPath(folder, temporaryNameFor(base));
-        if (::link(h.target.c_str(), temp.c_str()) == 0)
-            break;
-        const int err = errno;
-        if (err == EEXIST && attempt < 100)
-            continue;
-        // A file system without hard links (FAT, exFAT), another file system, a link count
-        // at its limit: a copy instead, complete before it takes the name.
-        const bool noLinksHere = err == EPERM || err == EXDEV || err == EMLINK ||
-                                 err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
-        if (!noLinksHere || !copyHeldFile(h.targetFd, temp, old.st_mode & 07777))
-            return;
-        break;
-    }
-    if (::rename(temp.c_str(), h.backup.c_str()) != 0)
-        ::unlink(temp.c_str());
-}
-
-void keepBackup(const WriteHandle& h) noexcept {
-    try {
-        makeBackup(h);
-    } catch (...) {
-        // Only a name that could not be made gets here: no backup, and the save goes on.
-    }
-}
-
 // The new file takes what the old one had and this user may give it: its owner and group
 // (root always can; anyone else only a group of their own, also when the owner is someone
 // else's), its extended attributes (access control lists among them) and its permission
@@ -281,6 +199,20 @@ void keepOwnerModeAndAttributes(int oldFd, int newFd, const struct stat& old) {
     copyExtendedAttributes(oldFd, newFd);
     if (::fchmod(newFd, old.st_mode & 07777) != 0 && !mayGoWithout(errno))
         throw EInOutError(ioCodeFromErrno(errno));
+}
+
+// The temporary file beside h.target, made only by this call, with the given mode (the
+// user's umask applies).
+void createTemporary(WriteHandle& h, mode_t mode) {
+    const std::string base = nameOf(h.target);
+    for (int attempt = 0;; ++attempt) {
+        h.temp = joinPath(h.folder, temporaryNameFor(base));
+        h.fd = ::open(h.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (h.fd >= 0)
+            return;
+        if (errno != EEXIST || attempt > 100)
+            fail(errno, h.target);
+    }
 }
 
 } // namespace
@@ -383,28 +315,29 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
     // A file that has gone since it was read leaves nothing on disk to lose: the catalog in
     // memory is written as a new file.
 
-    const std::string base = nameOf(h->target);
     if (keepOwnerAndMode)
-        removeAbandonedTemporaries(h->folder, base);
-    for (int attempt = 0;; ++attempt) {
-        h->temp = joinPath(h->folder, temporaryNameFor(base));
-        h->fd = ::open(h->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (h->fd >= 0)
-            break;
-        if (errno != EEXIST || attempt > 100)
-            fail(errno, target);
-    }
+        removeAbandonedTemporaries(h->folder, nameOf(h->target));
+    createTemporary(*h, mode);
     if (keepOwnerAndMode)
         keepOwnerModeAndAttributes(h->targetFd, h->fd, held);
     return h;
 }
 
-void keepReplacedFileAs(WriteHandle& h, const std::string& backup) noexcept {
-    try {
-        h.backup = backup;
-    } catch (...) {
-        h.backup.clear(); // no memory for the name: no backup, as for any other failure
-    }
+WriteHandlePtr beginReplaceName(const std::string& target, const std::string& like) {
+    WriteHandlePtr h(new WriteHandle);
+    h->target = target;
+    h->folder = folderOf(target);
+    struct Model {
+        int fd;
+        ~Model() { closeQuietly(fd); }
+    } model{::open(like.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    struct stat st {};
+    const bool seen = model.fd >= 0 && ::fstat(model.fd, &st) == 0 && S_ISREG(st.st_mode);
+    removeAbandonedTemporaries(h->folder, nameOf(target));
+    createTemporary(*h, seen ? st.st_mode & 07777 : 0666);
+    if (seen)
+        keepOwnerModeAndAttributes(model.fd, h->fd, st);
+    return h;
 }
 
 void writeAll(WriteHandle& h, const char* data, std::size_t size) {
@@ -436,7 +369,6 @@ FileStamp commitReplace(WriteHandlePtr h) {
         ::unlink(h->temp.c_str());
         throw EInOutError(ioCodeFromErrno(errno));
     }
-    keepBackup(*h);
     if (::rename(h->temp.c_str(), h->target.c_str()) != 0) {
         const int err = errno;
         ::unlink(h->temp.c_str());
@@ -488,6 +420,17 @@ bool timeMayRepeat(const FileStamp& stamp) noexcept {
     // A second more for times rounded up, and for a clock of the file system that is a
     // little ahead of this one's (a network share, a FUSE driver).
     return stamp.modified > nowNs - kCoarsest - 1'000'000'000;
+}
+
+Entry entryAt(const std::string& path) noexcept {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return Entry::None;
+    if (S_ISDIR(st.st_mode))
+        return Entry::Folder;
+    if (S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+        return Entry::ReadOnlyFile;
+    return Entry::Other;
 }
 
 bool existsAsFile(const std::string& path) noexcept {

@@ -32,8 +32,6 @@ struct WriteHandle {
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE; // the temporary file
     HANDLE held = INVALID_HANDLE_VALUE; // the existing target, held while it is replaced
-    std::string backup;                 // where the replaced file is to be kept, if anywhere
-    std::wstring backupTemp;            // the backup made, under its temporary name
     std::optional<FileStamp> heldStamp; // the version of the target that was held
 };
 
@@ -207,97 +205,28 @@ bool heldByAnotherProgram(const std::wstring& path) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The bytes of the held file, read through its own handle (no one else may open it for
-// reading while it is held with write access), into a new file at temp; false, with
-// nothing left at temp, when any step fails.
-bool copyHeldFile(HANDLE from, const std::wstring& temp) noexcept {
-    HANDLE to = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (to == INVALID_HANDLE_VALUE)
-        return false;
-    bool ok = true;
-    char buffer[64 * 1024];
-    for (std::uint64_t at = 0; ok;) {
-        OVERLAPPED place{};
-        place.Offset = static_cast<DWORD>(at);
-        place.OffsetHigh = static_cast<DWORD>(at >> 32);
-        DWORD n = 0;
-        if (!::ReadFile(from, buffer, sizeof buffer, &n, &place)) {
-            ok = ::GetLastError() == ERROR_HANDLE_EOF;
-            break;
-        }
-        if (n == 0)
-            break;
-        DWORD written = 0;
-        ok = ::WriteFile(to, buffer, n, &written, nullptr) && written == n;
-        at += n;
-    }
-    ok = ok && ::FlushFileBuffers(to);
-    ok = ::CloseHandle(to) && ok;
-    if (!ok)
-        ::DeleteFileW(temp.c_str());
-    return ok;
-}
-
-// The first half of keepReplacedFileAs(): while the old file is still in place and held,
-// once the new one is complete, makes the backup under a temporary name (h.backupTemp).
-// Windows renames no name of a file that is open without delete sharing, which the held
-// file is not: the temporary name takes the backup's only once it has been let go.
-void makeBackup(WriteHandle& h) {
-    if (h.backup.empty() || h.held == INVALID_HANDLE_VALUE)
-        return;
-    // A backup the user made read-only is one they mean to keep; a folder is no backup. A
-    // link is looked at, not followed, and replaced like a file.
-    const DWORD there = ::GetFileAttributesW(widen(h.backup).c_str());
-    if (there != INVALID_FILE_ATTRIBUTES &&
-        (there & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return;
-    const std::string folder = folderOf(h.backup);
-    const std::string base = nameOf(h.backup);
-    // Only the holder of the catalog makes its backup: what an earlier one left half-made,
-    // cut short by a crash, goes.
-    removeAbandonedTemporaries(folder, base);
+// The temporary file beside the target, made only by this call and shared with no one:
+// the file is the replacement's own until it is in place.
+void createTemporary(WriteHandle& h, DWORD attributes) {
+    const std::string targetPath = narrow(h.target);
+    const std::string folder = folderOf(targetPath);
+    const std::string base = nameOf(targetPath);
     for (int attempt = 0;; ++attempt) {
-        const std::wstring temp = widen(joinPath(folder, temporaryNameFor(base)));
-        if (::CreateHardLinkW(temp.c_str(), h.target.c_str(), nullptr)) {
-            h.backupTemp = temp;
+        h.temp = widen(joinPath(folder, temporaryNameFor(base)));
+        h.file = ::CreateFileW(h.temp.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                               CREATE_NEW, attributes, nullptr);
+        if (h.file != INVALID_HANDLE_VALUE)
             return;
-        }
         const DWORD err = ::GetLastError();
-        if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) && attempt < 100)
-            continue;
-        // FAT and exFAT have no hard links, nor has a link to another drive: a copy
-        // instead, complete before it takes the name.
-        const bool noLinksHere = err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED ||
-                                 err == ERROR_NOT_SAME_DEVICE || err == ERROR_TOO_MANY_LINKS;
-        if (noLinksHere && copyHeldFile(h.held, temp))
-            h.backupTemp = temp;
-        return;
+        if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt > 100)
+            failWith(err);
     }
 }
 
-void keepBackup(WriteHandle& h) noexcept {
-    try {
-        makeBackup(h);
-    } catch (...) {
-        // A name that could not be made: no backup, and the save goes on.
-        h.backupTemp.clear();
-    }
-}
-
-// The second half, once the old file is no longer held: the backup takes its name, or,
-// when that fails, goes.
-void putBackupInPlace(WriteHandle& h) noexcept {
-    if (h.backupTemp.empty())
-        return;
-    try {
-        if (!::MoveFileExW(h.backupTemp.c_str(), widen(h.backup).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            ::DeleteFileW(h.backupTemp.c_str());
-    } catch (...) {
-        ::DeleteFileW(h.backupTemp.c_str());
-    }
-    h.backupTemp.clear();
+// The attributes that a new file takes from the one it stands for.
+DWORD keptAttributes(DWORD attributes) {
+    attributes &= kKeptAttributes;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 } // namespace
@@ -418,9 +347,7 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
         h->heldStamp = stampOf(info);
         if (expected && *h->heldStamp != *expected)
             throw FileChanged();
-        attributes = info.dwFileAttributes & kKeptAttributes;
-        if (attributes == 0)
-            attributes = FILE_ATTRIBUTE_NORMAL;
+        attributes = keptAttributes(info.dwFileAttributes);
         h->target = finalPathOf(h->held, given);
     } else if (openError != ERROR_FILE_NOT_FOUND) {
         // 3 for a missing folder, 5 for a folder of that name or a read-only file, 32 for
@@ -430,22 +357,21 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
     // A file that has gone since it was read leaves nothing on disk to lose: the catalog in
     // memory is written as a new file.
 
-    const std::string targetPath = narrow(h->target);
-    const std::string folder = folderOf(targetPath);
-    const std::string base = nameOf(targetPath);
-    if (h->held != INVALID_HANDLE_VALUE)
-        removeAbandonedTemporaries(folder, base);
-    for (int attempt = 0;; ++attempt) {
-        h->temp = widen(joinPath(folder, temporaryNameFor(base)));
-        // Shared with no one: the file is this replacement's own until it is in place.
-        h->file = ::CreateFileW(h->temp.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                CREATE_NEW, attributes, nullptr);
-        if (h->file != INVALID_HANDLE_VALUE)
-            break;
-        const DWORD err = ::GetLastError();
-        if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt > 100)
-            failWith(err);
+    if (h->held != INVALID_HANDLE_VALUE) {
+        const std::string targetPath = narrow(h->target);
+        removeAbandonedTemporaries(folderOf(targetPath), nameOf(targetPath));
     }
+    createTemporary(*h, attributes);
+    return h;
+}
+
+WriteHandlePtr beginReplaceName(const std::string& target, const std::string& like) {
+    WriteHandlePtr h(new WriteHandle);
+    h->target = widen(target);
+    const DWORD model = ::GetFileAttributesW(widen(like).c_str());
+    removeAbandonedTemporaries(folderOf(target), nameOf(target));
+    createTemporary(*h, model == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL
+                                                         : keptAttributes(model));
     return h;
 }
 
@@ -459,14 +385,6 @@ void writeAll(WriteHandle& h, const char* data, std::size_t size) {
             failWith(ERROR_DISK_FULL);
         data += written;
         size -= written;
-    }
-}
-
-void keepReplacedFileAs(WriteHandle& h, const std::string& backup) noexcept {
-    try {
-        h.backup = backup;
-    } catch (...) {
-        h.backup.clear(); // no memory for the name: no backup, as for any other failure
     }
 }
 
@@ -489,11 +407,9 @@ FileStamp commitReplace(WriteHandlePtr h) {
         ::DeleteFileW(h->temp.c_str());
         failWith(err);
     }
-    keepBackup(*h);
     // The old file is let go only now, for the replace: Windows replaces no file that is
     // open, not even by the program replacing it.
     closeQuietly(h->held);
-    putBackupInPlace(*h);
     // Atomic on NTFS: at every moment the catalog is the old file or the new one, whole.
     for (std::size_t attempt = 0;;) {
         if (::MoveFileExW(h->temp.c_str(), h->target.c_str(),
@@ -514,7 +430,7 @@ FileStamp commitReplace(WriteHandlePtr h) {
             continue;
         }
         // Still refused: say that another program holds the file, where that is the reason.
-        if (refused && h->heldStamp && heldByAnotherProgram(h->target))
+        if (refused && heldByAnotherProgram(h->target))
             err = ERROR_SHARING_VIOLATION;
         ::DeleteFileW(h->temp.c_str());
         failWith(err);
@@ -569,6 +485,22 @@ bool timeMayRepeat(const FileStamp& stamp) noexcept {
     // A second more for times rounded up, and for the clock of a network share that is a
     // little ahead of this one's.
     return stamp.modified > nowTicks - kCoarsest - 10'000'000;
+}
+
+Entry entryAt(const std::string& path) noexcept {
+    try {
+        // The attributes of a link are its own: a link is not followed.
+        const DWORD there = ::GetFileAttributesW(widen(path).c_str());
+        if (there == INVALID_FILE_ATTRIBUTES)
+            return Entry::None;
+        if (there & FILE_ATTRIBUTE_DIRECTORY)
+            return Entry::Folder;
+        if (there & FILE_ATTRIBUTE_READONLY)
+            return Entry::ReadOnlyFile;
+        return Entry::Other;
+    } catch (...) {
+        return Entry::None; // a name that is not UTF-8 names nothing
+    }
 }
 
 bool existsAsFile(const std::string& path) noexcept {

@@ -1,6 +1,8 @@
-// "base.bak": the first rewrite of a run keeps the catalog as the run read it beside the
-// new one; later rewrites leave it alone; and a backup that cannot be made never stops or
-// changes the save. Real files throughout; on POSIX also a refused link and a full disk.
+// "base.bak": once the first rewrite of a run has replaced the catalog, the catalog as the
+// run read it is kept beside the new one, in a file of its own; later rewrites leave it
+// alone; and a backup that cannot be made never stops or changes the save: it is tried
+// again, and the user hears once when it stays stale. Real files throughout; on POSIX
+// also a kill between the two renames and a backup whose writes fail.
 
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalog.h"
+#include "platform/files.h"
 #include "samples.h"
 #include "tempdir.h"
 
@@ -159,28 +162,49 @@ TEST(Backup, ARewriteThatFailsOrIsRefusedKeepsNothing) {
     EXPECT_EQ(listFolder(other.path()), "base.txt");
 }
 
-#ifndef _WIN32
-
-ino_t inodeOf(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+// Whatever happened, base.bak is a file of its own: never another name of the live
+// catalog, which an editor writing base.txt in place would change along with it.
+void expectNotTheCatalog(const TempDir& dir) {
+    EXPECT_FALSE(platform::sameFile(dir.file("base.bak"), dir.file("base.txt")))
+        << "base.bak is base.txt itself";
 }
 
-TEST(Backup, IsTheOldFileItselfAndReplacesALinkRatherThanFollowIt) {
+TEST(Backup, AHardLinkOfTheCatalogAtItsNameBecomesAFileOfItsOwn) {
     TempDir dir;
     writeFile(dir.file("base.txt"), kAtStart);
+    // As `ln base.txt base.bak` leaves it.
+    std::filesystem::create_hard_link(testsupport::fsPath(dir.file("base.txt")),
+                                      testsupport::fsPath(dir.file("base.bak")));
+    CatalogRun run(dir.path());
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_EQ(run.add(), 0);
+        EXPECT_TRUE(readFile(dir.file("base.bak")) == kAtStart);
+        EXPECT_TRUE(readFile(dir.file("base.txt")) == run.written());
+        expectNotTheCatalog(dir);
+        EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt") << "a temporary file was left";
+    }
+}
+
+#ifndef _WIN32
+
+TEST(Backup, ReplacesALinkRatherThanFollowItAndTakesTheCatalogsPermissions) {
+    TempDir dir;
+    writeFile(dir.file("base.txt"), kAtStart);
+    // A catalog only its owner may read: its backup must not be readable by others.
+    ASSERT_EQ(::chmod(dir.file("base.txt").c_str(), 0600), 0);
     writeFile(dir.file("elsewhere"), "the link's target");
     ASSERT_EQ(::symlink("elsewhere", dir.file("base.bak").c_str()), 0);
-    const ino_t before = inodeOf(dir.file("base.txt"));
 
     CatalogRun run(dir.path());
     ASSERT_EQ(run.add(), 0);
-    // No copy: the file read at start has only changed its name.
-    EXPECT_EQ(inodeOf(dir.file("base.bak")), before);
     struct stat st {};
     ASSERT_EQ(::lstat(dir.file("base.bak").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(readFile(dir.file("base.bak")) == kAtStart);
     EXPECT_EQ(readFile(dir.file("elsewhere")), "the link's target");
+    EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt elsewhere");
 }
 
 TEST(BackupWithoutLinks, OnAFatVolumeIsACopyOfTheCatalogAsRead) {
@@ -208,71 +232,89 @@ TEST(BackupWithoutLinks, OnAFatVolumeIsACopyOfTheCatalogAsRead) {
     EXPECT_EQ(listFolder(folder), "base.bak base.txt");
 }
 
-// --- A link refused, injected into a child process ----------------------------------------
+// --- Failures of the backup itself, injected into a child process ------------------------
 
 bool haveHelpers() {
     return !testsupport::rewriteToolPath().empty() && !testsupport::failInjectPath().empty();
 }
 
-// Loads the catalog in dir and writes it back, in a child whose link() calls fail with err.
-testsupport::ChildResult loadAndRewriteWithLinkFailing(const std::string& dir, int err) {
-    return testsupport::runProgram({testsupport::rewriteToolPath(), "load", dir, "backup"},
-                                   {"LD_PRELOAD=" + testsupport::failInjectPath(),
-                                    "FAILINJECT_CALL=link", "FAILINJECT_ERRNO=" + std::to_string(err),
-                                    "ASAN_OPTIONS=verify_asan_link_order=0"});
+// A save killed between its two renames, the catalog's and the backup's (in whichever order
+// they come): the folder never holds base.bak as a name of the catalog, and the next run's
+// save leaves the backup it should and nothing else.
+TEST(Backup, AKillBetweenTheTwoRenamesLeavesNoNameOfTheCatalogAndTheNextSaveTidiesUp) {
+    if (!haveHelpers())
+        GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
+    TempDir dir;
+    writeFile(dir.file("base.txt"), kAtStart);
+    writeFile(dir.file("base.bak"), "yesterday's backup");
+    const auto killed = testsupport::runProgram(
+        {testsupport::rewriteToolPath(), "load", dir.path(), "backup"},
+        {"LD_PRELOAD=" + testsupport::failInjectPath(), "FAILINJECT_CALL=rename",
+         "FAILINJECT_AFTER=1", "FAILINJECT_SIGNAL=9", "ASAN_OPTIONS=verify_asan_link_order=0"});
+    ASSERT_EQ(killed.signal, 9) << killed.out << killed.err;
+    EXPECT_TRUE(readFile(dir.file("base.txt")) == kAtStart) << "the catalog is not whole";
+    expectNotTheCatalog(dir);
+
+    CatalogRun next(dir.path());
+    ASSERT_EQ(next.add(), 0);
+    EXPECT_TRUE(readFile(dir.file("base.bak")) == kAtStart);
+    EXPECT_TRUE(readFile(dir.file("base.txt")) == next.written());
+    expectNotTheCatalog(dir);
+    EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt") << "a temporary file was left";
 }
 
-TEST(BackupWithoutLinks, IsACopyWhereLinksAreNotPossibleAndNoneOnOtherFailures) {
+// A backup that cannot be written (a full disk) never stops a save; it is written at the
+// next save or at the end of the run, and the user hears once that base.bak is stale when
+// it could not be brought up to date twice in a row. The run: loading, saves, the end.
+TEST(BackupNotMade, IsTriedAgainAtTheNextSaveAndAtTheEndAndTheUserHearsOnce) {
     if (!haveHelpers())
         GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
     const struct {
-        int err;
-        bool copied;
+        const char* name;
+        int saves;
+        std::vector<std::string> failure; // of the writes of the backup's temporary file
+        const char* heard;                // what the run prints
+        bool madeInTheEnd;
     } cases[] = {
-        {EPERM, true},    // FAT and exFAT say so
-        {EXDEV, true},    // the catalog is a link to another file system
-        {EMLINK, true},   // too many links to the file already
-        {ENOSPC, false},  // no room for a name in the folder
-        {EACCES, false},  // the folder refuses new names
-        {EIO, false},
+        {"the first save's write fails", 2, {"FAILINJECT_TIMES=1"},
+         "save ok\nsave ok\nend\n", true},
+        {"a save's and the end's", 1, {"FAILINJECT_TIMES=2"},
+         "save ok\nend\ntold 112\n", false},
+        {"two saves' and not the end's", 2, {"FAILINJECT_TIMES=2"},
+         "save ok\nsave ok\ntold 112\nend\n", true},
+        {"every one, heard once", 3, {},
+         "save ok\nsave ok\ntold 112\nsave ok\nend\n", false},
+        {"the disk fills in the middle of each", 1, {"FAILINJECT_BYTES=100"},
+         "save ok\nend\ntold 112\n", false},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.err);
+        SCOPED_TRACE(tc.name);
         TempDir dir;
         writeFile(dir.file("base.txt"), kAtStart);
-        const ino_t before = inodeOf(dir.file("base.txt"));
-        const auto result = loadAndRewriteWithLinkFailing(dir.path(), tc.err);
-        EXPECT_NE(result.out.find("rewrite ok"), std::string::npos) << result.out << result.err;
-        EXPECT_TRUE(readFile(dir.file("base.txt")) == kAtStart);
-        EXPECT_NE(inodeOf(dir.file("base.txt")), before) << "no rewrite took place";
-        if (tc.copied) {
-            EXPECT_TRUE(readFile(dir.file("base.bak")) == kAtStart);
-            EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt");
-        } else {
-            EXPECT_EQ(listFolder(dir.path()), "base.txt");
+        writeFile(dir.file("base.bak"), "yesterday's backup");
+        std::vector<std::string> env = {"LD_PRELOAD=" + testsupport::failInjectPath(),
+                                        "FAILINJECT_CALL=write", "FAILINJECT_ERRNO=28",
+                                        "FAILINJECT_MATCH=.base.bak.",
+                                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+        env.insert(env.end(), tc.failure.begin(), tc.failure.end());
+        const auto result = testsupport::runProgram(
+            {testsupport::rewriteToolPath(), "saves", dir.path(), std::to_string(tc.saves)}, env);
+        EXPECT_EQ(result.out, tc.heard) << result.err;
+        EXPECT_TRUE(readFile(dir.file("base.txt")) ==
+                    catalogBytes([&] {
+                        auto records = fullWidthRecords(5, 1);
+                        for (int i = 6; i <= 5 + tc.saves; ++i)
+                            records.push_back(testsupport::fullWidthRecord(i));
+                        return records;
+                    }()))
+            << "a save lost its records";
+        EXPECT_EQ(readFile(dir.file("base.bak")) == kAtStart, tc.madeInTheEnd);
+        if (!tc.madeInTheEnd) {
+            EXPECT_EQ(readFile(dir.file("base.bak")), "yesterday's backup");
         }
+        expectNotTheCatalog(dir);
+        EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt") << "a temporary file was left";
     }
-}
-
-TEST(BackupWithoutLinks, ACopyThatFillsTheDiskIsDroppedAndTheSaveGoesOn) {
-    if (!haveHelpers())
-        GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small disk needs root";
-    TempDir dir;
-    const std::string folder = dir.file("small");
-    testsupport::makeFolder(folder);
-    // Room for the catalog and its replacement (7 pages each), not for a third copy.
-    testsupport::TmpfsMount fs(folder, "size=64k,mode=0755");
-    if (!fs.mounted())
-        GTEST_SKIP() << fs.error();
-    const std::string catalog = catalogBytes(fullWidthRecords(150, 1));
-    writeFile(folder + "/base.txt", catalog);
-
-    const auto result = loadAndRewriteWithLinkFailing(folder, EPERM);
-    EXPECT_NE(result.out.find("rewrite ok"), std::string::npos) << result.out << result.err;
-    EXPECT_TRUE(readFile(folder + "/base.txt") == catalog);
-    EXPECT_EQ(listFolder(folder), "base.txt") << "a partly written backup was left";
 }
 
 #endif

@@ -171,27 +171,10 @@ TEST(HeldByAnotherProgram, RewriteSucceedsOnceItLetsGo) {
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 }
 
-// Programs that have the file open for a moment while the user works: an antivirus or
-// indexing scan, a backup tool, a spreadsheet or an editor reading it, an editor saving
-// it. Windows replaces no file that is open, whatever the sharing; each way of sharing it
-// is tried.
-struct Holding {
-    const char* name;
-    const char* access;
-    const char* share;
-};
-void PrintTo(const Holding& h, std::ostream* os) {
-    *os << h.name;
-}
-
-const Holding kHoldings[] = {
-    {"ReaderSharingNothing", "read", "none"},
-    {"ReaderSharingReads", "read", "read"},
-    {"ReaderSharingReadsAndWrites", "read", "read+write"},
-    {"ReaderSharingEverything", "read", "read+write+delete"},
-    {"WriterSharingNothing", "write", "none"},
-    {"WriterSharingReads", "write", "read"},
-};
+// Programs that have the file open for a moment while the user works. Windows replaces no
+// file that is open, whatever the sharing; each way of sharing it is tried.
+using testsupport::Holding;
+using testsupport::kHoldings;
 
 class HeldByAnotherProgramFor : public ::testing::TestWithParam<Holding> {};
 

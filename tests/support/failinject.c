@@ -17,6 +17,8 @@
  *                              a real disk does; once nothing fits they fail with the errno
  *   FAILINJECT_PIECE=65536     for read: each matching call hands over at most this many
  *                              bytes, as a network file system may
+ *   FAILINJECT_SIGNAL=9        instead of failing the call, the process gets this signal
+ *                              there (9: killed at that very moment)
  *
  * Without FAILINJECT_CALL every call passes straight through.
  */
@@ -25,6 +27,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -65,6 +68,9 @@ static int shouldFail(int matches) {
     const long call = matchingCalls++;
     if (call < passed || (times != NULL && call >= passed + atol(times)))
         return 0;
+    const char* signal = getenv("FAILINJECT_SIGNAL");
+    if (signal != NULL && *signal != '\0')
+        raise(atoi(signal));
     const char* err = getenv("FAILINJECT_ERRNO");
     errno = err ? atoi(err) : EIO;
     return 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Another Windows program holding a file open, for tests of what the file layer does then.
 
+#include <ostream>
 #include <string>
 
 namespace testsupport {
@@ -27,6 +28,27 @@ private:
     void* release_ = nullptr; // closing it tells the other process to let go
     bool held_ = false;
     std::string error_;
+};
+
+// The ways other programs have a file open for a moment while the user works: an antivirus
+// or indexing scan, a backup tool, a spreadsheet or an editor reading it, an editor saving
+// it.
+struct Holding {
+    const char* name;
+    const char* access;
+    const char* share;
+};
+inline void PrintTo(const Holding& h, std::ostream* os) {
+    *os << h.name;
+}
+
+inline constexpr Holding kHoldings[] = {
+    {"ReaderSharingNothing", "read", "none"},
+    {"ReaderSharingReads", "read", "read"},
+    {"ReaderSharingReadsAndWrites", "read", "read+write"},
+    {"ReaderSharingEverything", "read", "read+write+delete"},
+    {"WriterSharingNothing", "write", "none"},
+    {"WriterSharingReads", "write", "read"},
 };
 
 } // namespace testsupport

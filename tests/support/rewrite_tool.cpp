@@ -16,6 +16,11 @@
 //       "records N rows R currow C", one "record <line>" per record, the outcome of
 //       loading ("load ok" or "load error <code>"), then tries to write the records back
 //       and prints "rewrite ok", "rewrite error <code>" or "rewrite refused".
+//   brelvo_rewrite_tool saves <folder> <n>
+//       Loads <folder>/base.txt with its backup <folder>/base.bak as the main window does,
+//       then adds a record and saves <n> times, and ends the run. Prints "save ok" or
+//       "save error <code>" for each save and "end" at the end, each followed by
+//       "told <code>" when the user would hear then that base.bak is stale.
 //
 // A failed operation also goes to stderr as "EInOutError <code>: <text>". Exit status:
 // 0 success, 1 usage, 2 EInOutError, 3 any other refusal.
@@ -110,6 +115,30 @@ int load(const std::string& folder, bool backup) {
     return status;
 }
 
+void sayWhatTheUserHears(catalog::Catalog& c) {
+    if (const auto stale = c.takeBackupNotice())
+        std::printf("told %d\n", stale->code);
+}
+
+int saves(const std::string& folder, int n) {
+    catalog::Catalog c;
+    c.BackupPath = platform::joinPath(folder, catalog::kBackupFileName);
+    testsupport::loadCatalogFile(c, platform::joinPath(folder, catalog::kCatalogFileName));
+    for (int i = 0; i < n; ++i) {
+        c.records.append(testsupport::fullWidthRecord(c.records.recordCount() + 1));
+        const int code = testsupport::ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); });
+        if (code == 0)
+            std::printf("save ok\n");
+        else
+            std::printf("save error %d\n", code);
+        sayWhatTheUserHears(c);
+    }
+    c.endRun();
+    std::printf("end\n");
+    sayWhatTheUserHears(c);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +146,8 @@ int main(int argc, char** argv) {
         return load(argv[2], false);
     if (argc == 4 && std::string(argv[1]) == "load" && std::string(argv[3]) == "backup")
         return load(argv[2], true);
+    if (argc == 4 && std::string(argv[1]) == "saves")
+        return saves(argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::string(argv[1]) == "again")
         return again(argv[2], std::atoi(argv[3]));
     if (argc == 3 || argc == 4) {
