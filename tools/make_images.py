@@ -84,6 +84,12 @@ def arrow_head(img, x, top, bottom, steps, colour):
         rect(img, x + i, top + i, x + 1 + i, bottom - i, colour)
 
 
+def arrow_head_left(img, x, top, bottom, steps, colour):
+    """A head pointing left: columns from x back, each a pixel shorter at both ends."""
+    for i in range(steps):
+        rect(img, x - i, top + i, x + 1 - i, bottom - i, colour)
+
+
 def icon(size):
     """A disk with a film reel's holes: the catalog of films on disks."""
     img = canvas(size)
@@ -109,6 +115,35 @@ def export_picture():
         rect(img, 10, y, 24, y + 2, NAVY)
     rect(img, 20, 18, 32, 24, GREEN)
     arrow_head(img, 32, 14, 28, 8, GREEN)
+    return img
+
+
+def table(img, x0, y0):
+    """A spreadsheet of four rows and three columns, its header row filled."""
+    rect(img, x0, y0, x0 + 25, y0 + 29, GREY)
+    rect(img, x0 + 1, y0 + 1, x0 + 24, y0 + 7, SILVER)
+    for y in range(y0 + 8, y0 + 28, 7):
+        for x in (x0 + 1, x0 + 9, x0 + 17):
+            rect(img, x, y, x + 7, y + 6, WHITE)
+    for y in range(y0 + 10, y0 + 28, 7):
+        rect(img, x0 + 2, y, x0 + 7, y + 2, NAVY)
+
+
+def table_export_picture():
+    """A spreadsheet and a green arrow leaving it: the catalog written out as a table."""
+    img = canvas(40)
+    table(img, 3, 5)
+    rect(img, 22, 17, 31, 23, GREEN)
+    arrow_head(img, 31, 13, 27, 7, GREEN)
+    return img
+
+
+def table_import_picture():
+    """A green arrow coming in from a spreadsheet: its rows read into the catalog."""
+    img = canvas(40)
+    table(img, 12, 5)
+    rect(img, 9, 17, 18, 23, GREEN)
+    arrow_head_left(img, 8, 13, 27, 7, GREEN)
     return img
 
 
@@ -180,6 +215,8 @@ def main():
     write_palette_png(os.path.join(OUT, "icon32.png"), icon(32))
     write_palette_png(os.path.join(OUT, "icon16.png"), icon(16))
     write_palette_png(os.path.join(OUT, "export.png"), export_picture())
+    write_palette_png(os.path.join(OUT, "tableexport.png"), table_export_picture())
+    write_palette_png(os.path.join(OUT, "tableimport.png"), table_import_picture())
     write_palette_png(os.path.join(OUT, "exit.png"), exit_picture())
     write_palette_png(os.path.join(OUT, "about.png"), about_picture())
     write_palette_png(os.path.join(OUT, "find.png"), find_picture())

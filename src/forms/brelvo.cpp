@@ -23,6 +23,8 @@
 #include "forms/Export.h"
 #include "forms/Find.h"
 #include "forms/Loans.h"
+#include "forms/tabletransfer.h"
+#include "core/tableexport.h"
 #include "core/catalogsearch.h"
 #include "controls/actorcombo.h"
 #include "controls/application.h"
@@ -260,6 +262,10 @@ void TfmCatalog::createMenu() {
     FileMenu->setStyle(pictureStyle);
     asdsa1 =
         FileMenu->addAction(QIcon(QStringLiteral(":/export.png")), QStringLiteral("&Экспорт базы"));
+    TableExportItem = FileMenu->addAction(QIcon(QStringLiteral(":/tableexport.png")),
+                                          QStringLiteral("Экспорт в &таблицу..."));
+    TableImportItem = FileMenu->addAction(QIcon(QStringLiteral(":/tableimport.png")),
+                                          QStringLiteral("&Импорт из таблицы..."));
     Exit = FileMenu->addAction(QIcon(QStringLiteral(":/exit.png")), QStringLiteral("В&ыход"));
 
     Help = mmMenu->addMenu(QStringLiteral("&Помощь"));
@@ -268,6 +274,10 @@ void TfmCatalog::createMenu() {
     createEditMenu(pictureStyle);
 
     connect(asdsa1, &QAction::triggered, this, controls::guarded([this] { asdsa1Click(); }));
+    connect(TableExportItem, &QAction::triggered, this,
+            controls::guarded([this] { TableExportItemClick(); }));
+    connect(TableImportItem, &QAction::triggered, this,
+            controls::guarded([this] { TableImportItemClick(); }));
     connect(Exit, &QAction::triggered, this, controls::guarded([this] { ExitClick(); }));
     connect(About, &QAction::triggered, this, controls::guarded([this] { AboutClick(); }));
 }
@@ -343,6 +353,49 @@ void TfmCatalog::AboutClick() {
 void TfmCatalog::asdsa1Click() {
     if (fmExport)
         fmExport->exec();
+}
+
+// --- The catalog as a table -----------------------------------------------------------
+
+void TfmCatalog::TableExportItemClick() {
+    const QString path = tabletransfer::chooseTableToWrite(this, folder_);
+    if (path.isEmpty())
+        return;
+    // A failed write escapes as platform::EInOutError: the application shows the system's
+    // message, and an older file of that name stays whole.
+    tableexport::writeTable(path.toStdString(), catalog.records, regional::listSeparator(),
+                            catalog.BasePath);
+}
+
+void TfmCatalog::TableImportItemClick() {
+    const QString path = tabletransfer::chooseTableToRead(this, folder_);
+    if (path.isEmpty())
+        return;
+    platform::TextFile file;
+    file.assign(path.toStdString());
+    file.reset();
+    platform::Bytes text;
+    file.readAll(text);
+    file.close();
+    if (!catalogMayBeRewritten())
+        return;
+    // The whole table is one change of the catalog: the records go into the store, then
+    // one rewrite puts them in the file.
+    const std::size_t known = catalog.actors.size();
+    const tableimport::Result result = tableimport::importTable(
+        {text.data(), text.size()}, catalog.records, catalog.actors, tabletransfer::importRules());
+    QStringList actors;
+    for (std::size_t i = known; i < catalog.actors.size(); ++i)
+        actors.append(fromCp1251(catalog.actors.item(i)));
+    if (!actors.isEmpty())
+        edRol->insertSorted(std::move(actors));
+    if (result.added > 0) {
+        catalog.CurRow = catalog.records.entryRow();
+        fieldsLeaveTheRecord();
+        if (!rewriteCatalog())
+            return;
+    }
+    controls::showMessage(QString::fromStdString(tableimport::summary(result)));
 }
 
 // --- Finding and the lent disks --------------------------------------------------------

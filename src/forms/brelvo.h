@@ -74,6 +74,8 @@ public:
     QMenu* Help = nullptr;
     QMenu* EditMenu = nullptr;
     QAction* asdsa1 = nullptr;
+    QAction* TableExportItem = nullptr;
+    QAction* TableImportItem = nullptr;
     QAction* Exit = nullptr;
     QAction* About = nullptr;
     QAction* FindItem = nullptr;
@@ -85,6 +87,9 @@ public:
     void ExitClick();
     void AboutClick();
     void asdsa1Click();
+    // The catalog written out as a spreadsheet table, and a table's rows read in as films.
+    void TableExportItemClick();
+    void TableImportItemClick();
     void btAddClick();
     void Button1Click();
     void edNameClick();

@@ -98,6 +98,10 @@ Entry entryAt(const std::string& path) noexcept;
 bool existsAsFile(const std::string& path) noexcept;
 std::string executablePath();
 
+// The list separator of the user's regional settings (UTF-8), where the system keeps one
+// (Windows); nothing where it does not.
+std::optional<std::string> listSeparatorSetting();
+
 // The folder part of a path and the name part, split at the system's separators
 // ('/' here, '\' and '/' on Windows); a path without a folder has the folder ".".
 std::string folderOf(const std::string& path);

@@ -447,4 +447,9 @@ std::string executablePath() {
     return buffer;
 }
 
+std::optional<std::string> listSeparatorSetting() {
+    // POSIX locales have no list separator: the caller goes by the decimal mark.
+    return std::nullopt;
+}
+
 } // namespace platform::os

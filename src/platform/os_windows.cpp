@@ -527,4 +527,14 @@ std::string executablePath() {
     }
 }
 
+std::optional<std::string> listSeparatorSetting() {
+    // At most four characters and the terminating null, by the documentation of the setting.
+    wchar_t buffer[8] = {};
+    const int n = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, buffer,
+                                    static_cast<int>(std::size(buffer)));
+    if (n <= 1)
+        return std::nullopt;
+    return narrow(std::wstring(buffer, static_cast<std::size_t>(n - 1)));
+}
+
 } // namespace platform::os

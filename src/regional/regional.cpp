@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/cp1251.h"
+#include "platform/os.h"
 
 namespace regional {
 
@@ -136,6 +137,15 @@ QChar dateSeparator() {
 QChar decimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();
+}
+
+char listSeparator() {
+    // A setting of several characters, or one a table cannot be separated by, is none.
+    if (const auto setting = platform::os::listSeparatorSetting();
+        setting && setting->size() == 1 && (*setting)[0] > ' ' && (*setting)[0] < 127 &&
+        (*setting)[0] != '"')
+        return (*setting)[0];
+    return decimalSeparator() == QLatin1Char(',') ? ';' : ',';
 }
 
 QString fromCp1251(std::string_view bytes) {

@@ -26,6 +26,10 @@ QString todayDateText();
 QChar dateSeparator();
 // The user's decimal separator.
 QChar decimalSeparator();
+// The separator of a table's fields that the user's spreadsheet reads: the regional setting
+// where the system keeps one (Windows), elsewhere ";" where the decimal separator is ","
+// (a "," there belongs to the numbers), else ",".
+char listSeparator();
 
 // Windows-1251 bytes to text and back. toCp1251 sets *ok to false when some character has
 // no byte in the code page (and then the result must not be stored).

@@ -1,0 +1,133 @@
+#include "core/csvtable.h"
+
+#include <array>
+#include <cstring>
+
+namespace csvtable {
+
+namespace {
+
+// The line breaks in a span of text: CR LF, LF or a lone CR each count once.
+int lineBreaksIn(std::string_view span) {
+    int n = 0;
+    for (std::size_t i = 0; i < span.size(); ++i) {
+        if (span[i] == '\n')
+            ++n;
+        else if (span[i] == '\r' && (i + 1 == span.size() || span[i + 1] != '\n'))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TableReader::TableReader(std::string_view text, char separator)
+    : text_(text), separator_(separator) {}
+
+bool TableReader::next(TableRow& row) {
+    const std::size_t n = text_.size();
+    if (at_ >= n)
+        return false;
+    row.line = line_;
+    row.fields.clear();
+    row.openQuote = false;
+    const char stops[] = {separator_, '\r', '\n', '\0'};
+    const std::string_view stopChars(stops, 3);
+    for (;;) {
+        std::string& field = row.fields.emplace_back();
+        if (text_[at_] == '"') {
+            ++at_;
+            for (;;) {
+                const auto* quote = static_cast<const char*>(
+                    std::memchr(text_.data() + at_, '"', n - at_));
+                const std::size_t end = quote ? static_cast<std::size_t>(quote - text_.data()) : n;
+                const std::string_view span = text_.substr(at_, end - at_);
+                field += span;
+                line_ += lineBreaksIn(span);
+                if (!quote) {
+                    // The quote was never closed: the field took the rest of the text.
+                    at_ = n;
+                    row.openQuote = true;
+                    return true;
+                }
+                at_ = end + 1;
+                if (at_ < n && text_[at_] == '"') {
+                    field += '"';
+                    ++at_;
+                    continue;
+                }
+                break;
+            }
+        }
+        // Unquoted text, or what stands after a closing quote, up to the field's end.
+        std::size_t end = text_.find_first_of(stopChars, at_);
+        if (end == std::string_view::npos)
+            end = n;
+        field += text_.substr(at_, end - at_);
+        at_ = end;
+        if (at_ >= n)
+            return true;
+        if (text_[at_] == separator_) {
+            ++at_;
+            if (at_ < n)
+                continue;
+            row.fields.emplace_back(); // a separator at the very end leaves an empty field
+            return true;
+        }
+        // A line break ends the row.
+        if (text_[at_] == '\r' && at_ + 1 < n && text_[at_ + 1] == '\n')
+            ++at_;
+        ++at_;
+        ++line_;
+        return true;
+    }
+}
+
+char TableReader::separatorOf(std::string_view text, std::string_view candidates) {
+    std::array<std::size_t, 256> count{};
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\r' || c == '\n'))
+            break;
+        else if (!quoted)
+            ++count[static_cast<unsigned char>(c)];
+    }
+    char best = ',';
+    std::size_t most = 0;
+    for (char c : candidates) {
+        if (count[static_cast<unsigned char>(c)] > most) {
+            most = count[static_cast<unsigned char>(c)];
+            best = c;
+        }
+    }
+    return best;
+}
+
+void appendRow(std::string& out, const std::vector<std::string_view>& fields, char separator) {
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    const std::string_view specialChars(special, 4);
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first)
+            out += separator;
+        first = false;
+        const bool quote = field.find_first_of(specialChars) != std::string_view::npos ||
+                           (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+        if (!quote) {
+            out += field;
+            continue;
+        }
+        out += '"';
+        for (char c : field) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    out += "\r\n";
+}
+
+} // namespace csvtable

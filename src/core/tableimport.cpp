@@ -1,0 +1,290 @@
+#include "core/tableimport.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/csvtable.h"
+#include "core/tableexport.h"
+#include "platform/cp1251.h"
+
+namespace tableimport {
+
+using catalog::kColumnCount;
+using catalog::kFieldWidths;
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kNumberOnly = -1; // a column that is read and not used
+constexpr int kUnknown = -2;
+
+// Where a known header name puts its column; a list column holds several names, of which
+// the first counts.
+struct KnownHeader {
+    const char* name; // UTF-8, as normalised (lower case, "е" for "ё")
+    int column;
+    bool list = false;
+};
+constexpr KnownHeader kKnownHeaders[] = {
+    {"№", kNumberOnly},
+    {"номер", kNumberOnly},
+    {"number", kNumberOnly},
+    {"название фильма", catalog::colName},
+    {"title", catalog::colName},
+    {"name", catalog::colName},
+    {"количество дисков", catalog::colKol},
+    {"disks", catalog::colKol},
+    {"discs", catalog::colKol},
+    {"media", catalog::colKol},
+    {"в главной роли", catalog::colRol},
+    {"actor", catalog::colRol},
+    {"actors", catalog::colRol, true},
+    {"cast", catalog::colRol, true},
+    {"starring", catalog::colRol, true},
+    {"последнее изменение", catalog::colDate},
+    {"примечание", catalog::colText},
+    {"notes", catalog::colText},
+    {"comments", catalog::colText},
+    {"description", catalog::colText},
+    {"отдал (кому)", catalog::colOut},
+    {"loaned to", catalog::colOut},
+    {"borrower", catalog::colOut},
+    {"дата", catalog::colDatOut},
+    {"date loaned", catalog::colDatOut},
+};
+
+// What a field is called in a reason (UTF-8).
+const char* const kFieldNames[kColumnCount] = {
+    "номер",          "название",     "«Количество дисков»", "«В главной роли»",
+    "«Последнее изменение»", "«Примечание»", "«Отдал (кому)»",      "«Дата»"};
+
+bool isSpace(char c) {
+    return catalog::isControlOrSpace(c) || static_cast<unsigned char>(c) == 0xA0;
+}
+
+// A header name in Windows-1251 as it is compared: without the spaces around it, in lower
+// case, with "е" for "ё".
+std::string normalised(std::string_view name) {
+    std::size_t begin = 0, end = name.size();
+    while (begin < end && isSpace(name[begin]))
+        ++begin;
+    while (end > begin && isSpace(name[end - 1]))
+        --end;
+    std::string out(name.substr(begin, end - begin));
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF))
+            c = static_cast<char>(b + 32);
+        else if (b == 0xA8 || b == 0xB8) // Ё, ё
+            c = static_cast<char>(0xE5);
+    }
+    return out;
+}
+
+// The table's text in the catalog's code page, one cell at a time.
+class CellText {
+public:
+    explicit CellText(bool utf8) : utf8_(utf8) {}
+    // The cell's bytes in Windows-1251; ok false when it holds characters the code page lacks.
+    std::string operator()(std::string_view cell, bool& ok) const {
+        ok = true;
+        return utf8_ ? codepage::toCp1251(cell, &ok) : std::string(cell);
+    }
+    // The cell as the user reads it (UTF-8).
+    std::string shown(std::string_view cell) const {
+        return utf8_ ? std::string(cell) : codepage::fromCp1251(cell);
+    }
+
+private:
+    bool utf8_;
+};
+
+bool hasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Each line break a space, as the note's field joins its lines.
+std::string joinedLines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return out;
+}
+
+bool isDiskCount(std::string_view text) {
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return std::stoi(std::string(text)) >= 1;
+}
+
+std::string tooLong(int column) {
+    return std::string(kFieldNames[column]) + " длиннее " + std::to_string(kFieldWidths[column]) +
+           " знаков";
+}
+
+} // namespace
+
+Result importTable(std::string_view text, catalog::RecordStore& records,
+                   catalog::ActorList& actors, const Rules& rules) {
+    Result result;
+    const bool utf8 = codepage::isUtf8Text(text);
+    if (utf8 && text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    const CellText cellText(utf8);
+
+    std::string candidates = ";,\t";
+    if (candidates.find(rules.listSeparator) == std::string::npos)
+        candidates += rules.listSeparator;
+    csvtable::TableReader reader(text, csvtable::TableReader::separatorOf(text, candidates));
+    csvtable::TableRow row;
+    if (!reader.next(row)) {
+        result.refusal = "Таблица пуста: в ней нет даже строки с названиями столбцов.";
+        return result;
+    }
+
+    // Which field each column of the table fills; the first of two columns with one name.
+    std::vector<int> columnOf(row.fields.size(), kUnknown);
+    std::array<bool, kColumnCount> found{};
+    std::string names;
+    for (std::size_t i = 0; i < row.fields.size(); ++i) {
+        bool ok = true;
+        const std::string name = normalised(cellText(row.fields[i], ok));
+        const std::string shown(catalog::trimControls(cellText.shown(row.fields[i])));
+        if (!shown.empty())
+            names += (names.empty() ? "«" : ", «") + shown + "»";
+        for (const KnownHeader& known : kKnownHeaders) {
+            if (ok && name == codepage::toCp1251(known.name) &&
+                (known.column == kNumberOnly || !found[known.column])) {
+                columnOf[i] = known.list ? known.column + kColumnCount : known.column;
+                if (known.column != kNumberOnly)
+                    found[known.column] = true;
+                break;
+            }
+        }
+        if (columnOf[i] == kUnknown && !shown.empty())
+            result.unknownColumns.push_back(shown);
+    }
+    if (!found[catalog::colName]) {
+        result.refusal = "В таблице нет столбца с названием фильма (\"Название фильма\" или "
+                         "\"Title\"), и из неё ничего не добавлено. Столбцы в таблице: " +
+                         (names.empty() ? std::string("нет названий") : names) + ".";
+        return result;
+    }
+
+    result.firstRow = records.entryRow();
+    while (reader.next(row)) {
+        if (std::all_of(row.fields.begin(), row.fields.end(),
+                        [](const std::string& f) { return catalog::trimControls(f).empty(); }))
+            continue;
+        if (records.recordCount() >= catalog::kMaxRecords) {
+            result.stoppedAtLine = row.line;
+            break;
+        }
+        const auto refuse = [&](std::string why) {
+            result.notAdded.push_back({row.line, std::move(why)});
+        };
+        if (row.openQuote) {
+            refuse("кавычка не закрыта до конца файла");
+            continue;
+        }
+        std::array<std::string, kColumnCount> cells;
+        std::string why;
+        for (std::size_t i = 0; i < row.fields.size() && i < columnOf.size() && why.empty(); ++i) {
+            if (columnOf[i] < 0)
+                continue;
+            const int column = columnOf[i] % kColumnCount;
+            bool ok = true;
+            std::string value = cellText(row.fields[i], ok);
+            if (!ok) {
+                why = std::string("в поле ") + kFieldNames[column] +
+                      " есть символы, которых нет в кодировке Windows-1251";
+                break;
+            }
+            std::string_view cell = tableexport::formulaGuardRemoved(catalog::trimControls(value));
+            if (columnOf[i] >= kColumnCount) // a list of names: the first one
+                cell = catalog::trimControls(cell.substr(0, cell.find_first_of(",;|\r\n")));
+            cells[column] = cell;
+        }
+        if (!why.empty()) {
+            refuse(std::move(why));
+            continue;
+        }
+
+        if (cells[catalog::colName].empty()) {
+            refuse("нет названия фильма");
+            continue;
+        }
+        catalog::Record record;
+        record.Num = std::to_string(records.recordCount() + 1);
+        record.Name = std::move(cells[catalog::colName]);
+        record.Kol = cells[catalog::colKol].empty() ? "1" : std::move(cells[catalog::colKol]);
+        record.Rol = std::move(cells[catalog::colRol]);
+        record.Date = cells[catalog::colDate].empty() ? rules.today : std::move(cells[catalog::colDate]);
+        // The note's field joins its lines with a space and ends each with one, the last too
+        // where the field has room.
+        record.Text = joinedLines(cells[catalog::colText]);
+        if (!record.Text.empty() && record.Text.size() < static_cast<std::size_t>(kFieldWidths[catalog::colText]))
+            record.Text += ' ';
+        record.Out = std::move(cells[catalog::colOut]);
+        if (cells[catalog::colDatOut].empty()) {
+            record.DatOut = rules.emptyDateGiven;
+        } else if (auto date = rules.dateGiven(cells[catalog::colDatOut])) {
+            record.DatOut = std::move(*date);
+        } else {
+            refuse("дата «" + cellText.shown(cells[catalog::colDatOut]) + "» не читается как дата");
+            continue;
+        }
+
+        if (!isDiskCount(record.Kol)) {
+            refuse("количество дисков «" + cellText.shown(record.Kol) + "» — не число от 1 до 999");
+            continue;
+        }
+        for (int c = catalog::colName; c < kColumnCount && why.empty(); ++c) {
+            if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
+                why = tooLong(c);
+            else if (hasLineBreak(record[c]))
+                why = std::string("в поле ") + kFieldNames[c] + " перевод строки";
+        }
+        if (!why.empty()) {
+            refuse(std::move(why));
+            continue;
+        }
+        actors.offer(record.Rol);
+        records.append(std::move(record));
+        ++result.added;
+    }
+    return result;
+}
+
+std::string summary(const Result& result) {
+    if (!result.refusal.empty())
+        return result.refusal;
+    constexpr std::size_t kRowsNamed = 10;
+    std::string text = "Добавлено фильмов: " + std::to_string(result.added) + ".";
+    if (!result.notAdded.empty()) {
+        text += "\nНе добавлено: " + std::to_string(result.notAdded.size()) + ".";
+        for (std::size_t i = 0; i < result.notAdded.size() && i < kRowsNamed; ++i)
+            text += "\nстрока " + std::to_string(result.notAdded[i].line) + ": " +
+                    result.notAdded[i].why;
+        if (result.notAdded.size() > kRowsNamed)
+            text += "\n(и ещё строк: " + std::to_string(result.notAdded.size() - kRowsNamed) + ")";
+    }
+    if (result.stoppedAtLine > 0)
+        text += "\nИмпорт остановлен на строке " + std::to_string(result.stoppedAtLine) +
+                ": в каталоге может быть не более " + std::to_string(catalog::kMaxRecords) +
+                " записей.";
+    if (!result.unknownColumns.empty()) {
+        text += "\nНе прочитаны столбцы: ";
+        for (std::size_t i = 0; i < result.unknownColumns.size(); ++i)
+            text += (i ? ", «" : "«") + result.unknownColumns[i] + "»";
+        text += ".";
+    }
+    return text;
+}
+
+} // namespace tableimport

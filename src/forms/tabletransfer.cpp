@@ -1,0 +1,91 @@
+#include "forms/tabletransfer.h"
+
+#include <QDate>
+#include <QFileDialog>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+
+#include "core/tableexport.h"
+#include "regional/dategiven.h"
+#include "regional/regional.h"
+
+namespace tabletransfer {
+
+namespace {
+
+const QString kTableFilter = QStringLiteral("Таблица CSV (*.csv)");
+
+QString firstSelected(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+bool blankOrDigits(const QString& part, qsizetype most) {
+    return part.size() <= most && std::all_of(part.cbegin(), part.cend(), [](QChar c) {
+               return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+           });
+}
+
+} // namespace
+
+QString chooseTableToWrite(QWidget* parent, const std::string& folder) {
+    // A dialog object rather than the static function, so that it is the same dialog
+    // everywhere (the system's own where there is one) and can be found while it is open.
+    QFileDialog dialog(parent, QStringLiteral("Экспорт в таблицу"), QString::fromStdString(folder));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(kTableFilter);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(QString::fromUtf8(tableexport::kTableFileName));
+    return firstSelected(dialog);
+}
+
+QString chooseTableToRead(QWidget* parent, const std::string& folder) {
+    QFileDialog dialog(parent, QStringLiteral("Импорт из таблицы"), QString::fromStdString(folder));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({kTableFilter, QStringLiteral("Все файлы (*)")});
+    return firstSelected(dialog);
+}
+
+std::optional<std::string> dateGivenToStore(std::string_view cell) {
+    const QString text = regional::fromCp1251(cell);
+    const QChar separator = regional::dateSeparator();
+    const QString format = regional::shortDateFormat();
+    const QStringList parts = text.split(separator);
+    if (parts.size() == 3 && blankOrDigits(parts[0], 2) && blankOrDigits(parts[1], 2) &&
+        parts[2].size() == 2 && blankOrDigits(parts[2], 2) && !parts[2].contains(QLatin1Char(' '))) {
+        // What the date field stores: a date with blank positions is one the field took;
+        // a full one must be a day of the calendar.
+        const bool full = !parts[0].trimmed().isEmpty() && !parts[1].trimmed().isEmpty();
+        if (!full || regional::readDateGiven(text, format, separator))
+            return std::string(cell);
+        return std::nullopt;
+    }
+    const std::optional<QDate> date = regional::readDateGiven(text, format, separator);
+    if (!date)
+        return std::nullopt;
+    // Day, month and year in the order of the user's format, two digits each.
+    std::array<std::pair<qsizetype, QString>, 3> fields{{{format.indexOf(QLatin1Char('d')), QStringLiteral("dd")},
+                                                        {format.indexOf(QLatin1Char('M')), QStringLiteral("MM")},
+                                                        {format.indexOf(QLatin1Char('y')), QStringLiteral("yy")}}};
+    std::sort(fields.begin(), fields.end());
+    QString stored;
+    for (const auto& [at, field] : fields)
+        stored += (stored.isEmpty() ? QString() : QString(separator)) + date->toString(field);
+    return regional::toCp1251(stored);
+}
+
+tableimport::Rules importRules() {
+    tableimport::Rules rules;
+    rules.today = regional::toCp1251(regional::todayDateText());
+    // What the empty date field stores: blank positions and the separators.
+    const QChar separator = regional::dateSeparator();
+    rules.emptyDateGiven = regional::toCp1251(QStringLiteral("  %1  %1  ").arg(separator));
+    rules.dateGiven = dateGivenToStore;
+    rules.listSeparator = regional::listSeparator();
+    return rules;
+}
+
+} // namespace tabletransfer
