@@ -53,11 +53,6 @@ constexpr KnownHeader kKnownHeaders[] = {
     {"date loaned", catalog::colDatOut},
 };
 
-// What a field is called in a reason (UTF-8).
-const char* const kFieldNames[kColumnCount] = {
-    "номер",          "название",     "«Количество дисков»", "«В главной роли»",
-    "«Последнее изменение»", "«Примечание»", "«Отдал (кому)»",      "«Дата»"};
-
 bool isSpace(char c) {
     return catalog::isControlOrSpace(c) || static_cast<unsigned char>(c) == 0xA0;
 }
@@ -122,9 +117,15 @@ bool isDiskCount(std::string_view text) {
     return std::stoi(std::string(text)) >= 1;
 }
 
+// A field as a reason names it (UTF-8).
+std::string inField(int column) {
+    return std::string("в поле «") + catalog::kColumnTitles[column] + "»";
+}
+
 std::string tooLong(int column) {
-    return std::string(kFieldNames[column]) + " длиннее " + std::to_string(kFieldWidths[column]) +
-           " знаков";
+    return (column == catalog::colName ? std::string("название")
+                                       : "«" + std::string(catalog::kColumnTitles[column]) + "»") +
+           " длиннее " + std::to_string(kFieldWidths[column]) + " знаков";
 }
 
 } // namespace
@@ -201,8 +202,7 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
             bool ok = true;
             std::string value = cellText(row.fields[i], ok);
             if (!ok) {
-                why = std::string("в поле ") + kFieldNames[column] +
-                      " есть символы, которых нет в кодировке Windows-1251";
+                why = inField(column) + " есть символы, которых нет в кодировке Windows-1251";
                 break;
             }
             std::string_view cell = tableexport::formulaGuardRemoved(catalog::trimControls(value));
@@ -248,7 +248,7 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
             if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
                 why = tooLong(c);
             else if (hasLineBreak(record[c]))
-                why = std::string("в поле ") + kFieldNames[c] + " перевод строки";
+                why = inField(c) + " есть перевод строки";
         }
         if (!why.empty()) {
             refuse(std::move(why));

@@ -1,0 +1,309 @@
+// The catalog as a spreadsheet table: the export's bytes, the import of tables of every
+// kind into records, every refusal, and an export imported again giving back the catalog.
+
+#include "core/tableexport.h"
+#include "core/tableimport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/catalog.h"
+#include "platform/cp1251.h"
+#include "platform/files.h"
+#include "samples.h"
+#include "tempdir.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+const std::string kToday = "26.12.2026";
+
+// The date given as a core test has it: the date field's form, two digits of year last.
+std::optional<std::string> fieldFormDate(std::string_view text) {
+    if (text.size() < 4 || text.size() > 8 || text.find_first_not_of("0123456789. ") != std::string_view::npos ||
+        text.substr(text.size() - 2).find_first_not_of("0123456789") != std::string_view::npos ||
+        std::count(text.begin(), text.end(), '.') != 2)
+        return std::nullopt;
+    return std::string(text);
+}
+
+tableimport::Rules rules() {
+    tableimport::Rules r;
+    r.today = kToday;
+    r.emptyDateGiven = "  .  .  ";
+    r.dateGiven = fieldFormDate;
+    r.listSeparator = ';';
+    return r;
+}
+
+std::string cp(const std::string& utf8) {
+    return codepage::toCp1251(utf8);
+}
+
+// Imports the table in a real file, read as the program reads it.
+tableimport::Result importBytes(const std::string& bytes, catalog::RecordStore& store,
+                                catalog::ActorList& actors) {
+    TempDir dir;
+    writeFile(dir.file("table.csv"), bytes);
+    platform::TextFile file;
+    file.assign(dir.file("table.csv"));
+    file.reset();
+    platform::Bytes text;
+    file.readAll(text);
+    file.close();
+    return tableimport::importTable({text.data(), text.size()}, store, actors, rules());
+}
+
+std::vector<catalog::Record> recordsOf(const catalog::RecordStore& store) {
+    std::vector<catalog::Record> out;
+    for (int r = 1; r <= store.recordCount(); ++r)
+        out.emplace_back(store.row(r));
+    return out;
+}
+
+// A record from UTF-8 fields: Num, Name, Kol, Rol, Date, Text, Out, DatOut.
+catalog::Record rec(std::initializer_list<std::string> utf8) {
+    catalog::Record r;
+    int c = 0;
+    for (const std::string& f : utf8)
+        r[c++] = cp(f);
+    return r;
+}
+
+struct ImportCase {
+    const char* name;
+    std::string bytes;
+    std::vector<catalog::Record> records;
+    std::vector<std::string> unknownColumns = {};
+};
+
+void PrintTo(const ImportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TableImport : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(TableImport, RowsBecomeRecordsAsAddWritesThem) {
+    const ImportCase& c = GetParam();
+    catalog::RecordStore store;
+    catalog::ActorList actors;
+    const tableimport::Result result = importBytes(c.bytes, store, actors);
+    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(result.notAdded, std::vector<tableimport::NotAdded>{});
+    EXPECT_EQ(result.added, static_cast<int>(c.records.size()));
+    EXPECT_EQ(recordsOf(store), c.records);
+    EXPECT_EQ(result.unknownColumns, c.unknownColumns);
+    for (const catalog::Record& r : c.records)
+        EXPECT_EQ(actors.contains(r.Rol), !r.Rol.empty());
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableImport,
+    ::testing::Values(
+        ImportCase{"own_headers_utf8_with_mark",
+                   kBom + "№;Название фильма;Количество дисков;В главной роли;Последнее изменение;"
+                          "Примечание;Отдал (кому);Дата\r\n"
+                          "57;Сталкер;2;Александр Кайдановский;01.02.2020;Зона;Петя;03.04.05\r\n",
+                   {rec({"1", "Сталкер", "2", "Александр Кайдановский", "01.02.2020", "Зона ", "Петя",
+                         "03.04.05"})}},
+        ImportCase{"english_headers_commas_no_mark",
+                   "Title,Discs,Cast,Comments,Borrower,Date loaned\n"
+                   "Солярис,,\"Донатас Банионис, Наталья Бондарчук\",\"first\nsecond\",,\n",
+                   {rec({"1", "Солярис", "1", "Донатас Банионис", kToday, "first second ", "",
+                         "  .  .  "})}},
+        ImportCase{"windows_1251_tabs_case_yo_and_spaces_in_headers",
+                   cp(" НАЗВАНИЕ ФИЛЬМА \tв главной РОЛИ\tПослёднее изменение\r\n"
+                      "Зеркало\tМаргарита Терехова\t\r\n"),
+                   {rec({"1", "Зеркало", "1", "Маргарита Терехова", kToday, "", "", "  .  .  "})}},
+        ImportCase{"other_english_names",
+                   "Name;Media;Actor;Description;Loaned to\r\nFilm;3;Someone;Note;Vasya\r\n",
+                   {rec({"1", "Film", "3", "Someone", kToday, "Note ", "Vasya", "  .  .  "})}},
+        ImportCase{"formula_guard_taken_off",
+                   "Title;Notes;Actors\r\n'=SUM(A1);''=x;'-1\r\n'abc;'@home;+z|y\r\n",
+                   {rec({"1", "=SUM(A1)", "1", "-1", kToday, "'=x ", "", "  .  .  "}),
+                    rec({"2", "'abc", "1", "+z", kToday, "@home ", "", "  .  .  "})}},
+        ImportCase{"number_read_and_not_used_blank_rows_skipped_unknown_named",
+                   "Number;Year;Title;Genre\r\n9000;1979;A\r\n;;;\r\n\r\n12;;B;drama\r\n",
+                   {rec({"1", "A", "1", "", kToday, "", "", "  .  .  "}),
+                    rec({"2", "B", "1", "", kToday, "", "", "  .  .  "})},
+                   {"Year", "Genre"}},
+        ImportCase{"a_note_that_fills_its_field_gets_no_space",
+                   "Title;Notes\r\n" + std::string("F;") + std::string(50, 'n') + "\r\n",
+                   {rec({"1", "F", "1", "", kToday, std::string(50, 'n'), "", "  .  .  "})}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
+    const std::string table = "Title;Disks;Notes;Date loaned;Actor\r\n"
+                              ";2\r\n"                                  // 2
+                              + std::string(36, 'x') + "\r\n"           // 3
+                              "日本\r\n"                                // 4
+                              "A;0\r\nB;1000\r\nC;abc\r\nD;-1\r\n"      // 5..8
+                              "E;;;31.02\r\n"                           // 9
+                              "\"F\nG\"\r\n"                            // 10..11
+                              "H;;" + std::string(51, 'n') + "\r\n"    // 12
+                              "I;;;;" + std::string(36, 'a') + "\r\n"  // 13
+                              "fine;999\r\n"                            // 14
+                              "J;\"open\r\n";                           // 15
+    catalog::RecordStore store;
+    catalog::ActorList actors;
+    const tableimport::Result result = importBytes(table, store, actors);
+    const std::vector<tableimport::NotAdded> expected = {
+        {2, "нет названия фильма"},
+        {3, "название длиннее 35 знаков"},
+        {4, "в поле «Название фильма» есть символы, которых нет в кодировке Windows-1251"},
+        {5, "количество дисков «0» — не число от 1 до 999"},
+        {6, "количество дисков «1000» — не число от 1 до 999"},
+        {7, "количество дисков «abc» — не число от 1 до 999"},
+        {8, "количество дисков «-1» — не число от 1 до 999"},
+        {9, "дата «31.02» не читается как дата"},
+        {10, "в поле «Название фильма» есть перевод строки"},
+        {12, "«Примечание» длиннее 50 знаков"},
+        {13, "«В главной роли» длиннее 35 знаков"},
+        {15, "кавычка не закрыта до конца файла"},
+    };
+    EXPECT_EQ(result.notAdded, expected);
+    EXPECT_EQ(result.added, 1);
+    ASSERT_EQ(store.recordCount(), 1);
+    EXPECT_EQ(catalog::Record(store.row(1)), rec({"1", "fine", "999", "", kToday, "", "", "  .  .  "}));
+}
+
+TEST(TableImport, ATableIsRefusedWholeWithoutAFilmNameColumn) {
+    struct Case {
+        std::string bytes;
+        std::string refusal;
+    } cases[] = {
+        {"Year;Genre;Rating\r\n1979;drama;5\r\n",
+         "В таблице нет столбца с названием фильма (\"Название фильма\" или \"Title\"), и из неё "
+         "ничего не добавлено. Столбцы в таблице: «Year», «Genre», «Rating»."},
+        {cp("Год;Жанр\r\n"),
+         "В таблице нет столбца с названием фильма (\"Название фильма\" или \"Title\"), и из неё "
+         "ничего не добавлено. Столбцы в таблице: «Год», «Жанр»."},
+        {";\r\nA;B\r\n",
+         "В таблице нет столбца с названием фильма (\"Название фильма\" или \"Title\"), и из неё "
+         "ничего не добавлено. Столбцы в таблице: нет названий."},
+        {"", "Таблица пуста: в ней нет даже строки с названиями столбцов."},
+        {kBom, "Таблица пуста: в ней нет даже строки с названиями столбцов."},
+    };
+    for (const Case& c : cases) {
+        catalog::RecordStore store;
+        store.append(rec({"1", "Old"}));
+        catalog::ActorList actors;
+        const tableimport::Result result = importBytes(c.bytes, store, actors);
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(tableimport::summary(result), c.refusal);
+        EXPECT_EQ(result.added, 0);
+        EXPECT_EQ(store.recordCount(), 1);
+    }
+}
+
+TEST(TableImport, StopsWhereTheCatalogWouldPass9999Records) {
+    catalog::RecordStore store;
+    for (int i = 1; i <= catalog::kMaxRecords - 1; ++i)
+        store.append(rec({std::to_string(i), "F"}));
+    catalog::ActorList actors;
+    const tableimport::Result result =
+        importBytes("Title\r\nlast\r\n\r\nover\r\nmore\r\n", store, actors);
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.stoppedAtLine, 4);
+    ASSERT_EQ(store.recordCount(), catalog::kMaxRecords);
+    EXPECT_EQ(catalog::Record(store.row(catalog::kMaxRecords)),
+              rec({"9999", "last", "1", "", kToday, "", "", "  .  .  "}));
+    EXPECT_EQ(tableimport::summary(result),
+              "Добавлено фильмов: 1.\nИмпорт остановлен на строке 4: в каталоге может быть не "
+              "более 9999 записей.");
+}
+
+TEST(TableImport, TheSummaryNamesTenRowsAndTheColumnsLeftOut) {
+    std::string table = "Title;Disks;Genre\r\n";
+    for (int i = 0; i < 12; ++i)
+        table += "F;0\r\n";
+    table += "ok\r\n";
+    catalog::RecordStore store;
+    catalog::ActorList actors;
+    const tableimport::Result result = importBytes(table, store, actors);
+    std::string expected = "Добавлено фильмов: 1.\nНе добавлено: 12.";
+    for (int line = 2; line < 12; ++line)
+        expected += "\nстрока " + std::to_string(line) + ": количество дисков «0» — не число от 1 до 999";
+    expected += "\n(и ещё строк: 2)\nНе прочитаны столбцы: «Genre».";
+    EXPECT_EQ(tableimport::summary(result), expected);
+}
+
+// --- The export ------------------------------------------------------------------------
+
+TEST(TableExport, HeaderRowsQuotingFormulasAndEmptyDates) {
+    catalog::RecordStore store;
+    store.append(rec({"1", "Tom & Jerry; \"<b>\"", "1", "=1+1", "01.02.2020", "two\r\nlines", "-Петя",
+                      "  .  .  "}));
+    store.append(rec({"2", "'=x", "12", "@me", "01.02.2020", "note ", "", "  .  .05"}));
+    const std::string header = "№;Название фильма;Количество дисков;В главной роли;"
+                               "Последнее изменение;Примечание;Отдал (кому);Дата\r\n";
+    EXPECT_EQ(tableexport::tableText(store, ';'),
+              kBom + header +
+                  "1;\"Tom & Jerry; \"\"<b>\"\"\";1;'=1+1;01.02.2020;\"two\r\nlines\";'-Петя;\r\n"
+                  "2;''=x;12;'@me;01.02.2020;note;;.  .05\r\n");
+    EXPECT_EQ(tableexport::tableText(catalog::RecordStore{}, ','),
+              kBom + "№,Название фильма,Количество дисков,В главной роли,Последнее изменение,"
+                     "Примечание,Отдал (кому),Дата\r\n");
+}
+
+TEST(TableExport, NeverWritesOverTheCatalogAndLeavesAnOlderFileWhole) {
+    TempDir dir;
+    const std::string base = dir.file("base.txt");
+    writeFile(base, testsupport::catalogBytes({rec({"1", "A"})}));
+    catalog::RecordStore store;
+    store.append(rec({"1", "B"}));
+    EXPECT_EQ(testsupport::ioErrorCodeOf([&] { tableexport::writeTable(base, store, ';', base); }), 5);
+    EXPECT_EQ(readFile(base), testsupport::catalogBytes({rec({"1", "A"})}));
+
+    const std::string table = dir.file("old.csv");
+    writeFile(table, "old table");
+    testsupport::makeReadOnly(table);
+    EXPECT_EQ(testsupport::ioErrorCodeOf([&] { tableexport::writeTable(table, store, ';', base); }), 5);
+    EXPECT_EQ(readFile(table), "old table");
+    EXPECT_EQ(testsupport::listFolder(dir.path()), "base.txt old.csv");
+
+    const std::string fresh = dir.file("База фильмов.csv");
+    tableexport::writeTable(fresh, store, ';', base);
+    EXPECT_EQ(readFile(fresh), tableexport::tableText(store, ';'));
+}
+
+// --- Both ways ---------------------------------------------------------------------------
+
+TEST(TableRoundTrip, AnExportImportedIntoAnEmptyCatalogGivesBackItsFile) {
+    std::vector<catalog::Record> records = testsupport::fullWidthRecords(40);
+    // What Add writes: a note ends with a space where it has room, an empty date given is
+    // the field's blank positions.
+    records.push_back(rec({"41", "\"Quoted\"; <b>&amp;", "1", "=cmd|' /C calc'!A0", "01.01.2001",
+                           "a; \"b\" <c> & d ", "+7 900", "  .  .  "}));
+    records.push_back(rec({"42", "'=already", "999", "-", "02.02.2002", "'@x ", "@Вася", "  .  .05"}));
+    records.push_back(rec({"43", "Тест", "1", "", "03.03.2003", "", "", " 1. 2.03"}));
+    for (char separator : {';', ',', '\t'}) {
+        TempDir from, to;
+        writeFile(from.file("base.txt"), testsupport::catalogBytes(records));
+        catalog::Catalog original;
+        testsupport::loadCatalogFile(original, from.file("base.txt"));
+        tableexport::writeTable(from.file("table.csv"), original.records, separator,
+                                from.file("base.txt"));
+
+        writeFile(to.file("base.txt"), "");
+        catalog::Catalog empty;
+        testsupport::loadCatalogFile(empty, to.file("base.txt"));
+        const std::string table = readFile(from.file("table.csv"));
+        const tableimport::Result result =
+            tableimport::importTable(table, empty.records, empty.actors, rules());
+        EXPECT_EQ(result.added, static_cast<int>(records.size()));
+        EXPECT_EQ(result.notAdded, std::vector<tableimport::NotAdded>{});
+        empty.rewrite(empty.records.recordCount());
+        EXPECT_EQ(readFile(to.file("base.txt")), readFile(from.file("base.txt")))
+            << "separator " << int(separator);
+    }
+}
+
+} // namespace
