@@ -4,6 +4,7 @@
 // typed as a user types them.
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,8 +46,11 @@ public:
 private:
     void poll() {
         QWidget* w = QApplication::activeModalWidget();
+        // The program's own windows and the file dialogs (with the questions they ask) are
+        // the test's to answer.
         if (!w || qobject_cast<TfmAbout*>(w) || qobject_cast<TfmExport*>(w) ||
-            qobject_cast<TfmFind*>(w) || qobject_cast<TfmLoans*>(w))
+            qobject_cast<TfmFind*>(w) || qobject_cast<TfmLoans*>(w) ||
+            qobject_cast<QFileDialog*>(w) || qobject_cast<QFileDialog*>(w->parentWidget()))
             return;
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             texts << box->text();
