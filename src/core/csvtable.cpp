@@ -19,6 +19,17 @@ int lineBreaksIn(std::string_view span) {
     return n;
 }
 
+// Where the first of the bytes a, b or c stands in text from `from` on, or text.size().
+// (string_view::find_first_of looks each byte up in the set with a call of its own.)
+std::size_t findAnyOf(std::string_view text, std::size_t from, char a, char b, char c) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == a || ch == b || ch == c)
+            return i;
+    }
+    return text.size();
+}
+
 } // namespace
 
 TableReader::TableReader(std::string_view text, char separator)
@@ -31,8 +42,6 @@ bool TableReader::next(TableRow& row) {
     row.line = line_;
     row.fields.clear();
     row.openQuote = false;
-    const char stops[] = {separator_, '\r', '\n', '\0'};
-    const std::string_view stopChars(stops, 3);
     for (;;) {
         std::string& field = row.fields.emplace_back();
         if (text_[at_] == '"') {
@@ -60,9 +69,7 @@ bool TableReader::next(TableRow& row) {
             }
         }
         // Unquoted text, or what stands after a closing quote, up to the field's end.
-        std::size_t end = text_.find_first_of(stopChars, at_);
-        if (end == std::string_view::npos)
-            end = n;
+        const std::size_t end = findAnyOf(text_, at_, separator_, '\r', '\n');
         field += text_.substr(at_, end - at_);
         at_ = end;
         if (at_ >= n)
@@ -106,24 +113,26 @@ char TableReader::separatorOf(std::string_view text, std::string_view candidates
 }
 
 void appendRow(std::string& out, const std::vector<std::string_view>& fields, char separator) {
-    const char special[] = {separator, '"', '\r', '\n', '\0'};
-    const std::string_view specialChars(special, 4);
     bool first = true;
     for (std::string_view field : fields) {
         if (!first)
             out += separator;
         first = false;
-        const bool quote = field.find_first_of(specialChars) != std::string_view::npos ||
+        const bool quote = findAnyOf(field, 0, separator, '\r', '\n') < field.size() ||
+                           field.find('"') != std::string_view::npos ||
                            (!field.empty() && (field.front() == ' ' || field.back() == ' '));
         if (!quote) {
             out += field;
             continue;
         }
         out += '"';
-        for (char c : field) {
-            if (c == '"')
-                out += '"';
-            out += c;
+        for (std::size_t from = 0;;) {
+            const std::size_t quoteAt = field.find('"', from);
+            out.append(field.substr(from, quoteAt == std::string_view::npos ? quoteAt : quoteAt + 1 - from));
+            if (quoteAt == std::string_view::npos)
+                break;
+            out += '"'; // doubled
+            from = quoteAt + 1;
         }
         out += '"';
     }

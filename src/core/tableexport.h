@@ -15,11 +15,10 @@ extern const char kTableFileName[];
 // The header of each column, in column order (UTF-8); the import knows them.
 extern const char* const kTableHeaders[catalog::kColumnCount];
 
-// A value that a spreadsheet would take for a formula, with the apostrophe that makes it
-// open as text; a value that already starts with apostrophes before such a sign gets one
-// more, so that the import, which takes one off, gives back every value as it was.
-std::string withoutFormula(std::string_view value);
-// What the import does with a cell: the apostrophe withoutFormula() put there taken off.
+// A value that a spreadsheet would take for a formula (it starts with "=", "+", "-" or "@")
+// is written with an apostrophe before it, so that it opens as the text it is; one that
+// already starts with apostrophes before such a sign gets one more, so that the import,
+// which takes one off, gives back every value as it was. The cell without that apostrophe:
 std::string_view formulaGuardRemoved(std::string_view cell);
 
 // The table of the records of rows 1..N, fields separated by separator.

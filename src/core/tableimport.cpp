@@ -95,7 +95,7 @@ private:
 };
 
 bool hasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
 }
 
 // Each line break a space, as the note's field joins its lines.

@@ -1,0 +1,83 @@
+// The catalog as a spreadsheet table, 9999 full-width records: the export beside a durable
+// write of a file of the same size, and the import of its rows beside loading the catalog
+// file, measured in the same run.
+//
+//   bench_core_table [runs]
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdlib.h>
+#include <string>
+
+#include "bench_util.h"
+#include "core/catalog.h"
+#include "core/tableexport.h"
+#include "core/tableimport.h"
+
+namespace {
+
+// A full-width record whose disk count and dates are what the import takes.
+catalog::Record importableRecord(int n) {
+    catalog::Record r = bench::fullWidthRecord(n);
+    r.Kol = std::to_string(100 + n % 900);
+    r.Date = "21.12.2024";
+    r.DatOut = "12.03.05";
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    std::string folder = (std::filesystem::temp_directory_path() / "brelvo-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return 1;
+    const int records = catalog::kMaxRecords;
+    std::string base;
+    for (int n = 1; n <= records; ++n)
+        base += catalog::catalogLine(importableRecord(n)) + "\r\n";
+    const std::string basePath = folder + "/base.txt";
+    std::ofstream(basePath, std::ios::binary) << base;
+
+    catalog::Catalog c;
+    c.BasePath = basePath;
+    c.CurRow = 1;
+    c.loadRecords();
+
+    const std::string tablePath = folder + "/table.csv";
+    const double exportMs = bench::medianOf(
+        runs, [&] { tableexport::writeTable(tablePath, c.records, ';', basePath); });
+    const std::string table = tableexport::tableText(c.records, ';');
+    const double writeMs = bench::medianOf(runs, [&] { bench::rawReplace(folder, table); });
+
+    tableimport::Rules rules;
+    rules.today = "26.12.2026";
+    rules.emptyDateGiven = "  .  .  ";
+    rules.dateGiven = [](std::string_view d) { return std::optional<std::string>(d); };
+    int added = 0;
+    const double importMs = bench::medianOf(runs, [&] {
+        catalog::RecordStore store;
+        catalog::ActorList actors;
+        added = tableimport::importTable(table, store, actors, rules).added;
+    });
+    const double loadMs = bench::medianOf(runs, [&] {
+        catalog::Catalog fresh;
+        fresh.BasePath = basePath;
+        fresh.CurRow = 1;
+        fresh.loadRecords();
+    });
+    if (added != records) {
+        std::fprintf(stderr, "the import added %d of %d rows: the figures would mean nothing\n",
+                     added, records);
+        return 1;
+    }
+    std::printf("The catalog as a table, %d full-width records, %zu bytes of table (median of %d)\n",
+                records, table.size(), runs);
+    bench::printRow("export to a table", exportMs, writeMs, "durable write of as many bytes", 2.0);
+    bench::printRow("import of the table's rows", importMs, loadMs, "loading the catalog file", 3.0);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
