@@ -1,0 +1,61 @@
+"""The catalog out to a spreadsheet table and a table back in, through the File menu.
+
+The export goes through the save dialog, which opens in the program's folder with the
+table's own name, so Enter alone writes it; the file must hold exactly the rows of the
+catalog. A table written by another program is then imported through the open dialog by
+typing its name; the summary says what was added, and base.txt holds the new record."""
+
+from e2e_support import (
+    CATALOG_FILE, MAIN_TITLE, Film, Program, catalog_bytes, read_bytes, run)
+
+TABLE_FILE = "База фильмов.csv"
+CHANGED = "01.01.2025"
+FILMS = [Film("Том и Джерри; <серия> & \"ещё\"", kol="2", rol="=Актёр",
+              date_given="12.03.05"),
+         Film("Сталкер", out="Петя", date_given="  .  .05")]
+
+
+def scenario(desktop, executable):
+    program = Program(desktop, executable)
+    with open(program.path(CATALOG_FILE), "wb") as f:
+        f.write(catalog_bytes(FILMS, CHANGED))
+    program.start()
+    program.wait_window(MAIN_TITLE)
+
+    # --- Out: the Russian locale's decimal mark is ",", so the fields are separated by ";".
+    desktop.key("alt+Cyrillic_ef")
+    program.wait_menu_item("Экспорт в таблицу...")
+    desktop.key("Cyrillic_te")
+    program.wait_window("Экспорт в таблицу")
+    desktop.key("Return")
+    program.wait_window_gone("Экспорт в таблицу")
+    header = "№;Название фильма;Количество дисков;В главной роли;Последнее изменение;" \
+             "Примечание;Отдал (кому);Дата\r\n"
+    rows = ('1;"Том и Джерри; <серия> & ""ещё""";2;\'=Актёр;01.01.2025;;;12.03.05\r\n'
+            "2;Сталкер;1;;01.01.2025;;Петя;.  .05\r\n")
+    expected = b"\xef\xbb\xbf" + (header + rows).encode("utf-8")
+    program.wait_file(TABLE_FILE, lambda date: expected, "the exported table")
+
+    # --- In: a table from another program, in Windows-1251 with commas and English names.
+    with open(program.path("other.csv"), "wb") as f:
+        f.write("Title,Cast,Notes\r\nСолярис,\"Донатас Банионис, Наталья Бондарчук\",\r\n"
+                .encode("cp1251"))
+    program.wait_window(MAIN_TITLE)
+    desktop.key("alt+Cyrillic_ef")
+    program.wait_menu_item("Импорт из таблицы...")
+    desktop.key("Cyrillic_i")
+    program.wait_window("Импорт из таблицы")
+    desktop.type("other.csv")
+    desktop.key("Return")
+    program.dismiss_message("Добавлено фильмов: 1.")
+    added = Film("Солярис", rol="Донатас Банионис")
+    program.wait_file(CATALOG_FILE,
+                      lambda date: catalog_bytes(FILMS, CHANGED) + added.line(3, date),
+                      "base.txt after the import")
+
+    desktop.key("alt+F4")
+    program.wait_exit()
+
+
+if __name__ == "__main__":
+    run("table_transfer", scenario)
