@@ -79,18 +79,23 @@ struct TextEncoding {
 // such a line. A later line that is the other, or one that is no UTF-8 at all in a UTF-8
 // file, is where the file stops making sense.
 TextEncoding encodingOf(std::string_view bytes) {
-    if (codepage::isUtf16Text(bytes))
-        return {false, 1, 0}; // no line of it reads in either
     enum class Says { Nothing, Cp1251, Utf8 };
-    const bool marked = bytes.starts_with(codepage::kUtf8ByteOrderMark);
+    const auto length = static_cast<std::size_t>(kLineLength);
+    // The byte-order marks are also letters a record's number may start with ("п»ї",
+    // "яю"): a first line of 165 bytes is a line this program wrote, whatever they are.
+    std::size_t firstLine = 0;
+    bool marked = false;
     std::optional<Says> file;
-    if (marked)
-        file = Says::Utf8;
     TextEncoding encoding;
     int lines = 0;
     bool anyUtf8 = false; // a line beyond ASCII that is valid UTF-8
     const auto readLine = [&](std::string_view line, std::size_t offset) {
-        ++lines;
+        if (++lines == 1) {
+            firstLine = line.size();
+            marked = line.starts_with(codepage::kUtf8ByteOrderMark) && firstLine != length;
+            if (marked)
+                file = Says::Utf8;
+        }
         if (encoding.unreadLine != 0)
             return;
         const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line);
@@ -98,7 +103,6 @@ TextEncoding encodingOf(std::string_view bytes) {
             return; // ASCII
         // Spaces past position 165 (which may follow a record) make either reading as
         // long, so only a line of the exact length tells.
-        const auto length = static_cast<std::size_t>(kLineLength);
         const Says says = !utf8.valid                 ? Says::Cp1251
                           : marked                    ? Says::Utf8
                           : line.size() == length     ? Says::Cp1251
@@ -113,6 +117,8 @@ TextEncoding encodingOf(std::string_view bytes) {
             encoding.unreadLine = lines, encoding.unreadFrom = offset;
     };
     platform::forEachLine(bytes, platform::lineEndsOf(bytes), readLine);
+    if (firstLine != length && codepage::isUtf16Text(bytes))
+        return {false, 1, 0}; // no line of it reads in either
     // Valid UTF-8 throughout whose lines tell nothing (short lines written by hand) is
     // taken for UTF-8, as another editor writes it: this program never writes such a file.
     encoding.utf8 = file ? *file == Says::Utf8 : anyUtf8;

@@ -209,6 +209,29 @@ const std::string kNul(1, '\0');
 const Record kLooksUtf8 = recordOf({"1", "\xC5\xA8 \xD7\xA8", "1", "\xD0\xB0", "01.01.2024",
                                     "\xC2\xAB note", "", ""});
 const std::string kLooksUtf8Line = catalog::catalogLine(kLooksUtf8);
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+const Record kCyrillic = testsupport::fullWidthRecord(1);
+const std::string kCyrillicLine = catalog::catalogLine(kCyrillic);
+const std::string kCyrillicLine2 = catalog::catalogLine(testsupport::fullWidthRecord(2));
+
+// Windows-1251 bytes as UTF-16 text, little- or big-endian, without a byte-order mark.
+std::string utf16(const std::string& cp1251, bool bigEndian) {
+    std::string out;
+    for (const char b : cp1251) {
+        const char32_t ch = codepage::charOfCp1251(static_cast<unsigned char>(b));
+        const char low = static_cast<char>(ch & 0xFF), high = static_cast<char>(ch >> 8);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+Record numbered(Record r, const std::string& num) {
+    r.Num = num;
+    return r;
+}
+const Record kMarkNumbered = numbered(kCyrillic, "\xEF\xBB\xBF" "1");
+const Record kUtf16MarkNumbered = numbered(kCyrillic, "\xFF\xFE 1");
 
 const FileCase kFileCases[] = {
     {"CrLfLines", kFirstLine + "\r\n" + kSecondLine + "\r\n", {kFirst, kSecond}},
@@ -261,6 +284,10 @@ const FileCase kFileCases[] = {
      {kLooksUtf8, kSecond}},
     // NUL bytes by an LF make no UTF-16 text of a catalog whose other bytes are not NUL.
     {"NulBytesBeforeTheFirstLf", kFirstLine + kNul + kNul + "\n" + kSecondLine, {kFirst, kSecond}},
+    // Bytes of the byte-order marks that begin a record's number are no mark.
+    {"ANumberThatLooksLikeAUtf8Mark", "\xEF\xBB\xBF" + kCyrillicLine.substr(3), {kMarkNumbered}},
+    {"ANumberThatLooksLikeAUtf16Mark", "\xFF\xFE" + kCyrillicLine.substr(2) + "\r\n" + kFirstLine,
+     {kUtf16MarkNumbered, kFirst}},
     // A short line tells neither; the first line that does decides for the file.
     {"AShortUtf8LineBeforeAFullOne",
      codepage::fromCp1251("   7" + spaces(30) + "\xC5\xA8\r\n" + kLooksUtf8Line),
@@ -278,23 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Files, Loading, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Files that hold more than their records --------------------------------------------
-
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
-const Record kCyrillic = testsupport::fullWidthRecord(1);
-const std::string kCyrillicLine = catalog::catalogLine(kCyrillic);
-const std::string kCyrillicLine2 = catalog::catalogLine(testsupport::fullWidthRecord(2));
-
-// Windows-1251 bytes as UTF-16 text, little- or big-endian, without a byte-order mark.
-std::string utf16(const std::string& cp1251, bool bigEndian) {
-    std::string out;
-    for (const char b : cp1251) {
-        const char32_t ch = codepage::charOfCp1251(static_cast<unsigned char>(b));
-        const char low = static_cast<char>(ch & 0xFF), high = static_cast<char>(ch >> 8);
-        out += bigEndian ? high : low;
-        out += bigEndian ? low : high;
-    }
-    return out;
-}
 
 // Record 1 of a CR LF catalog whose name holds a CR (or an LF) where a letter was: the
 // line is still 165 bytes, each field in its place.
