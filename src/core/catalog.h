@@ -60,8 +60,8 @@ public:
     std::string whyNotWritable() const;
     // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
     // file, a record that cannot be written (RecordNotWritable), a catalog that was not
-    // read whole or holds more than its records (platform::Exception), and a file that another program changed since this one last
-    // read or wrote it (platform::FileChanged).
+    // read whole or holds more than its records (platform::Exception), and a file that
+    // another program changed since this one last read or wrote it (platform::FileChanged).
     // When the new file is in place but the system could not make that durable, the error
     // (CatalogNotDurable) still leaves the new file the version this catalog knows.
     void rewrite(int n);
