@@ -96,7 +96,9 @@ TextEncoding encodingOf(std::string_view bytes) {
             if (marked)
                 file = Says::Utf8;
         }
-        if (encoding.unreadLine != 0)
+        // Once the file is Windows-1251, only a line longer than 165 bytes may be UTF-8
+        // that says otherwise: the others need no look.
+        if (encoding.unreadLine != 0 || (file == Says::Cp1251 && line.size() <= length))
             return;
         const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line);
         if (utf8.valid && utf8.characters == line.size())
