@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load(first, path);
     if (first.CurRow != first.records.entryRow())
         std::abort();
-    // A file that holds more than its records (text after the end mark, long lines, letters
-    // a UTF-8 file has and Windows-1251 lacks) is refused, and so is text that would read
-    // back as UTF-8; either leaves the file as it was.
+    // A file that holds more than its records (text after the end mark, long lines, a line
+    // break inside a line, letters a UTF-8 file has and Windows-1251 lacks, an encoding
+    // that is not read) is refused, and the refusal leaves the file as it was.
     const std::string refusal = first.whyNotWritable();
     try {
         first.rewrite(first.records.recordCount());
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::EInOutError&) {
         std::abort();
     } catch (const platform::Exception& e) {
-        if (refusal != e.what() && std::string(e.what()) != catalog::kReadsAsUtf8Message)
+        if (refusal != e.what())
             std::abort();
         std::ifstream in(path, std::ios::binary);
         const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

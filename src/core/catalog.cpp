@@ -36,6 +36,11 @@ std::string unkeptMessage(const RecordStore::Unkept& u, const char* const titles
         return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
                " начинается со знака конца файла (байт 26), а после него есть ещё текст, "
                "которого программа не показывает." + keep;
+    case Kind::LineBreakInside:
+        return "В файле базы \"base.txt\" строки кончаются знаками CR LF (или LF), а в строке " +
+               std::to_string(u.line) +
+               " есть ещё одиночный знак CR или LF: такой строки программа не записывает, и её "
+               "поля могут быть показаны не на своих местах." + keep;
     case Kind::LongLine:
         return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
                " длиннее " + std::to_string(kLineLength) +
@@ -50,12 +55,80 @@ std::string unkeptMessage(const RecordStore::Unkept& u, const char* const titles
     return {};
 }
 
-} // namespace
+// The refusal of a file in an encoding this program does not read, from the line where
+// the text stops making sense in the encoding of the lines before it (UTF-8).
+std::string unreadEncodingMessage(int line) {
+    return "Файл базы \"base.txt\" сохранён в кодировке, которую программа не читает (ни в "
+           "Windows-1251, ни в UTF-8): начиная со строки " +
+           std::to_string(line) +
+           ", его текст прочитать не удаётся, и записи с этой строки программа не показывает. "
+           "Чтобы не потерять их, изменения в файл не записываются. Закройте программу и "
+           "сохраните файл в кодировке Windows-1251.";
+}
 
-const char kReadsAsUtf8Message[] =
-    "Изменения не записаны: записанный так файл базы \"base.txt\" при следующем запуске "
-    "прочитался бы как текст в кодировке UTF-8, и буквы в записях стали бы другими. "
-    "Измените в записях сочетания букв и знаков вне латиницы.";
+// How the catalog file's text is written, as far as its lines tell.
+struct TextEncoding {
+    bool utf8 = false;
+    int unreadLine = 0;         // the line from which it cannot be read, or 0
+    std::size_t unreadFrom = 0; // where that line starts in the bytes
+};
+
+// Lines this program writes are 165 bytes long, so a line of 165 bytes is Windows-1251,
+// even where its bytes happen to be valid UTF-8; an editor that saves the catalog in
+// UTF-8 makes its lines 165 characters long, and more bytes. A file is read as UTF-8 when
+// it starts with the byte-order mark, or when the first line that tells the two apart is
+// such a line. A later line that is the other, or one that is no UTF-8 at all in a UTF-8
+// file, is where the file stops making sense.
+TextEncoding encodingOf(std::string_view bytes) {
+    enum class Says { Nothing, Cp1251, Utf8 };
+    const auto length = static_cast<std::size_t>(kLineLength);
+    // The byte-order marks are also letters a record's number may start with ("п»ї",
+    // "яю"): a first line of 165 bytes is a line this program wrote, whatever they are.
+    std::size_t firstLine = 0;
+    bool marked = false;
+    std::optional<Says> file;
+    TextEncoding encoding;
+    int lines = 0;
+    bool anyUtf8 = false; // a line beyond ASCII that is valid UTF-8
+    const auto readLine = [&](std::string_view line, std::size_t offset) {
+        if (++lines == 1) {
+            firstLine = line.size();
+            marked = line.starts_with(codepage::kUtf8ByteOrderMark) && firstLine != length;
+            if (marked)
+                file = Says::Utf8;
+        }
+        // Once the file is Windows-1251, only a line longer than 165 bytes may be UTF-8
+        // that says otherwise: the others need no look.
+        if (encoding.unreadLine != 0 || (file == Says::Cp1251 && line.size() <= length))
+            return;
+        const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line);
+        if (utf8.valid && utf8.characters == line.size())
+            return; // ASCII
+        // Spaces past position 165 (which may follow a record) make either reading as
+        // long, so only a line of the exact length tells.
+        const Says says = !utf8.valid                 ? Says::Cp1251
+                          : marked                    ? Says::Utf8
+                          : line.size() == length     ? Says::Cp1251
+                          : utf8.characters == length ? Says::Utf8
+                                                      : Says::Nothing;
+        anyUtf8 |= utf8.valid;
+        if (says == Says::Nothing)
+            return;
+        if (!file)
+            file = says;
+        else if (*file != says)
+            encoding.unreadLine = lines, encoding.unreadFrom = offset;
+    };
+    platform::forEachLine(bytes, platform::lineEndsOf(bytes), readLine);
+    if (firstLine != length && codepage::isUtf16Text(bytes))
+        return {false, 1, 0}; // no line of it reads in either
+    // Valid UTF-8 throughout whose lines tell nothing (short lines written by hand) is
+    // taken for UTF-8, as another editor writes it: this program never writes such a file.
+    encoding.utf8 = file ? *file == Says::Utf8 : anyUtf8;
+    return encoding;
+}
+
+} // namespace
 
 // --- The catalog ------------------------------------------------------------------------
 
@@ -108,9 +181,15 @@ void Catalog::loadRecords() {
     actors.reserve(text.size() / (kLineLength + 2) + 1);
     std::optional<std::uint64_t> hash;
     std::vector<std::size_t> foreign;
+    // What the backup is made of: the bytes as read (a file cut short by an encoding
+    // that stops making sense refuses every rewrite, and so never comes to a backup).
     std::shared_ptr<const platform::Bytes> asRead;
-    if (codepage::isUtf8Text({text.data(), text.size()})) {
+    const TextEncoding encoding = encodingOf({text.data(), text.size()});
+    if (encoding.utf8 || encoding.unreadLine != 0)
         hash = platform::contentHash({text.data(), text.size()}); // of the bytes on disk
+    if (encoding.unreadLine != 0)
+        text.resize(encoding.unreadFrom); // the records from there on would be nonsense
+    if (encoding.utf8) {
         // Another editor saved the catalog in UTF-8: its characters, one byte each, are
         // what the records hold, and the next rewrite writes them in Windows-1251. The
         // bytes as read stay for the backup.
@@ -127,7 +206,8 @@ void Catalog::loadRecords() {
     BaseFile.close();
     CurRow = records.entryRow();
     loaded_ = Loaded::Whole;
-    unkept_ = unkeptMessage(unkept, kColumnTitles);
+    unkept_ = encoding.unreadLine != 0 ? unreadEncodingMessage(encoding.unreadLine)
+                                       : unkeptMessage(unkept, kColumnTitles);
     if (hash)
         remember(*stamp, *hash);
     else
@@ -225,10 +305,6 @@ void Catalog::rewrite(int n) {
         if (!records.appendLine(r, text))
             throw RecordNotWritable(r, unwritableFields(records.row(r)));
     }
-    // Loading takes a file that is valid UTF-8 with letters of several bytes for UTF-8:
-    // Windows-1251 text that happens to be so would come back as other letters.
-    if (codepage::isUtf8Text(text))
-        throw platform::Exception(kReadsAsUtf8Message);
     // Where the stamp says "maybe", the bytes decide before the file is held; the held file
     // must then still have the stamp that the bytes were found under.
     if (fileChangedSinceKnown())

@@ -47,7 +47,9 @@ public:
     // then incomplete and refuses every later rewrite. A file in UTF-8 (another editor saved
     // it so) is read by characters and held in Windows-1251. A file that holds what the
     // records do not (text past a byte 26 that ends it, more than spaces past position 165,
-    // characters Windows-1251 lacks) is shown, but refuses every rewrite.
+    // a CR or LF alone inside a line, characters Windows-1251 lacks) is shown, but refuses
+    // every rewrite; so does one in an encoding this program does not read, shown up to
+    // the line where its text stops making sense.
     void loadRecords();
     // Creates the empty catalog file, as no file existed. False when a file has appeared
     // there meanwhile (another copy of the program made it): it is left alone, for
@@ -64,9 +66,8 @@ public:
     std::string whyNotWritable() const;
     // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
     // file, a record that cannot be written (RecordNotWritable), a catalog that was not
-    // read whole or holds more than its records, or whose text would read back as UTF-8
-    // (platform::Exception), and a file that another program changed since this one last
-    // read or wrote it (platform::FileChanged).
+    // read whole or holds more than its records (platform::Exception), and a file that
+    // another program changed since this one last read or wrote it (platform::FileChanged).
     // When the new file is in place but the system could not make that durable, the error
     // (CatalogNotDurable) still leaves the new file the version this catalog knows.
     // After the first rewrite of the run that replaced the file, BackupPath is made to
@@ -143,7 +144,5 @@ public:
 extern const char kIncompleteCatalogMessage[];
 extern const char kUnreadCatalogMessage[];
 extern const char kChangedCatalogMessage[];
-// A rewrite refused because its Windows-1251 text would be read as UTF-8 by the next loading.
-extern const char kReadsAsUtf8Message[];
 
 } // namespace catalog

@@ -124,9 +124,20 @@ RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList&
     rows_.reserve(rows_.size() + text.size() / (kLineLength + 2) + 1);
     Row entry = std::move(rows_.back());
     rows_.pop_back();
+    const std::string_view all(text.data(), text.size());
+    const platform::LineEnds ends = platform::lineEndsOf(all);
+    const auto holds = [](std::string_view line, char c) {
+        return std::memchr(line.data(), c, line.size()) != nullptr;
+    };
     const auto addLine = [&](std::string_view line, std::size_t offset) {
         ++lines;
         stop = offset + line.size();
+        // A break the file's lines do not end with is part of the line, and no line this
+        // program writes holds one: a field with a line break of its own, whose fields are
+        // then shown as they stand, out of place past it.
+        if (ends != platform::LineEnds::Cr &&
+            (holds(line, '\r') || (ends == platform::LineEnds::CrLf && holds(line, '\n'))))
+            note(Unkept::Kind::LineBreakInside, lines);
         // What stands past position 165 is not read, but spaces are all a rewrite may drop.
         if (line.size() > static_cast<std::size_t>(kLineLength) &&
             line.find_first_not_of(' ', kLineLength) != std::string_view::npos)
@@ -153,8 +164,7 @@ RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList&
         row.numLength = static_cast<std::uint8_t>(number.size());
         actors.offer(lineField(line, colRol).text);
     };
-    const std::string_view all(text.data(), text.size());
-    platform::forEachLine(all, addLine);
+    platform::forEachLine(all, ends, addLine);
     // Reading stops at the end, or at a byte 26 that starts a line: the end mark. Blank
     // text after it (more marks, line breaks, the padding of old editors) holds nothing.
     const std::size_t mark = lines == 0 ? 0 : pastLineBreak(all, stop);

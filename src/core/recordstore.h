@@ -69,6 +69,7 @@ public:
         enum class Kind {
             Nothing,
             ForeignCharacter, // a character without a byte in Windows-1251 (a UTF-8 file)
+            LineBreakInside,  // a CR or LF inside a line of a file whose lines end otherwise
             LongLine,         // more than spaces past position 165
             TextAfterEnd,     // more than blank text after a byte 26 that ends the catalog
         };
@@ -78,10 +79,10 @@ public:
         int column = 0;
     };
     // Appends a record for each line of a catalog file's text (read by the rules of the
-    // file layer) whose field positions are not blank, each field trimmed, and offers each
-    // record's actor to actors as it goes (the line is then still at hand). The store keeps
-    // the text. foreign: the places in text of characters that stand for ones the code page
-    // lacks, in order.
+    // file layer, platform::forEachLine()) whose field positions are not blank, each field
+    // trimmed, and offers each record's actor to actors as it goes (the line is then still
+    // at hand). The store keeps the text. foreign: the places in text of characters that
+    // stand for ones the code page lacks, in order.
     Unkept appendFileText(platform::Bytes text, ActorList& actors,
                           const std::vector<std::size_t>& foreign = {});
     // Stores the record in row r, 1 <= r <= recordCount().

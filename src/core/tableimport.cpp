@@ -133,7 +133,11 @@ std::string tooLong(int column) {
 Result importTable(std::string_view text, catalog::RecordStore& records,
                    catalog::ActorList& actors, const Rules& rules) {
     Result result;
-    const bool utf8 = codepage::isUtf8Text(text);
+    // A table has no fixed line length to tell by, as the catalog has: its byte-order mark,
+    // or bytes that are valid UTF-8 with some character of several bytes, make it UTF-8.
+    const codepage::Utf8Reading reading = codepage::readAsUtf8(text);
+    const bool utf8 = text.starts_with(kByteOrderMark) ||
+                      (reading.valid && reading.characters < text.size());
     if (utf8 && text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
     const CellText cellText(utf8);

@@ -136,37 +136,48 @@ std::string toCp1251(std::string_view utf8, bool* ok) {
     return out;
 }
 
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-} // namespace
-
-bool isUtf8Text(std::string_view bytes) noexcept {
-    if (bytes.starts_with(kByteOrderMark))
-        return true;
-    bool multiByte = false;
-    for (std::size_t i = 0; i < bytes.size();) {
+Utf8Reading readAsUtf8(std::string_view bytes) noexcept {
+    Utf8Reading reading;
+    for (std::size_t i = 0; i < bytes.size(); ++reading.characters) {
         // Most of a catalog is ASCII: eight bytes at a time until a byte beyond it.
         if (i + 8 <= bytes.size()) {
             std::uint64_t eight = 0;
             std::memcpy(&eight, bytes.data() + i, 8);
             if ((eight & 0x8080808080808080u) == 0) {
                 i += 8;
+                reading.characters += 7;
                 continue;
             }
         }
-        const std::size_t at = i;
         if (nextUtf8(bytes, i) < 0)
-            return false;
-        multiByte |= i - at > 1;
+            return {false, 0};
     }
-    return multiByte;
+    return reading;
+}
+
+bool isUtf16Text(std::string_view bytes) noexcept {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return true;
+    const std::size_t lf = bytes.find('\n');
+    if (lf == std::string_view::npos || lf < 2)
+        return false;
+    for (const bool bigEndian : {false, true}) {
+        const std::size_t low = bigEndian ? 1 : 0; // where a character's low byte is
+        const std::size_t high = bigEndian ? lf - 1 : lf + 1;
+        if (lf % 2 != low || high >= bytes.size() || bytes[high] != '\0')
+            continue;
+        bool lowBytesHoldNoNul = true;
+        for (std::size_t i = low; i < lf && lowBytesHoldNoNul; i += 2)
+            lowBytesHoldNoNul = bytes[i] != '\0';
+        if (lowBytesHoldNoNul)
+            return true;
+    }
+    return false;
 }
 
 std::size_t utf8ToCp1251(std::string_view bytes, char* out, std::vector<std::size_t>& foreign) {
-    if (bytes.starts_with(kByteOrderMark))
-        bytes.remove_prefix(kByteOrderMark.size());
+    if (bytes.starts_with(kUtf8ByteOrderMark))
+        bytes.remove_prefix(kUtf8ByteOrderMark.size());
     std::size_t n = 0;
     for (std::size_t i = 0; i < bytes.size(); ++n) {
         const std::int32_t ch = nextUtf8(bytes, i);

@@ -25,11 +25,21 @@ std::string fromCp1251(std::string_view bytes);
 // stored); *ok is true otherwise.
 std::string toCp1251(std::string_view utf8, bool* ok = nullptr);
 
-// True when a file's bytes are UTF-8 rather than Windows-1251: they start with the UTF-8
-// byte-order mark, or they are valid UTF-8 and hold a character of more than one byte.
-// Windows-1251 text with letters beyond ASCII practically never is valid UTF-8: a letter
-// followed by another (two bytes from 0xC0 up) is no UTF-8 sequence.
-bool isUtf8Text(std::string_view bytes) noexcept;
+// The UTF-8 byte-order mark that some editors put before a file's text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// What bytes are as UTF-8: valid or not, and if valid, how many characters they hold. Bytes
+// beyond ASCII in Windows-1251 text are seldom valid UTF-8 (a letter followed by another,
+// two bytes from 0xC0 up, is no UTF-8 sequence), but capitals followed by marks of the
+// upper half ("ЕЁ", "В«") are, so validity alone cannot tell the two apart.
+struct Utf8Reading {
+    bool valid = true;
+    std::size_t characters = 0; // when valid
+};
+Utf8Reading readAsUtf8(std::string_view bytes) noexcept;
+// True when a file's bytes are UTF-16 text: they start with one of its byte-order marks,
+// or their first LF is a character of two bytes, the other one NUL, and no character
+// before it has a NUL where its low byte is (text in the code page's letters has none).
+bool isUtf16Text(std::string_view bytes) noexcept;
 // Such bytes as Windows-1251, one byte per character, into out (room for bytes.size());
 // returns how many bytes it wrote. A leading byte-order mark is dropped. A character the
 // code page lacks, or a byte that is not part of valid UTF-8, becomes "?" and its place in

@@ -163,6 +163,14 @@ void TextFile::abandon() noexcept {
     buffer_.clear();
 }
 
+LineEnds lineEndsOf(std::string_view content) {
+    const std::size_t lf = content.find('\n');
+    if (lf == std::string_view::npos ||
+        content.substr(0, lf).find("\r\x1A") != std::string_view::npos)
+        return LineEnds::Cr;
+    return lf > 0 && content[lf - 1] == '\r' ? LineEnds::CrLf : LineEnds::Lf;
+}
+
 std::size_t wholeLinesLength(std::string_view content) {
     const std::size_t lastBreak = content.find_last_of("\r\n");
     return lastBreak == std::string_view::npos ? 0 : lastBreak + 1;

@@ -110,28 +110,47 @@ private:
     std::string buffer_;
 };
 
+// How a text file's lines end. A file is written with one kind throughout, so its first
+// LF decides: a file without any ends its lines with a CR alone (an old Macintosh's); one
+// whose first LF follows a CR ends them with CR LF, and takes only CR LF as a line end, so
+// that a CR or LF alone inside a line (a note with a line break of its own, as spreadsheets
+// write them) does not split it; one whose first LF stands alone ends them with LF, a CR
+// before an LF counting as part of the end. A byte 26 after a CR before any LF is taken
+// for the end mark of a file whose lines end in CR.
+enum class LineEnds { Cr, Lf, CrLf };
+LineEnds lineEndsOf(std::string_view content);
+
 // The lines of a text file's content, by the rules of reading it: a line is the text up to
-// the next line break, which is CR LF, LF or a CR alone (files written on an old Mac); a
-// last line without a break counts too; a byte 26 (Ctrl+Z) at the start of a line ends the
-// text. Calls line(text of the line, its offset in content) for each, in order.
-template <class LineFn> void forEachLine(std::string_view content, LineFn&& line) {
+// the next line end of the file's kind (lineEndsOf()); a last line without one counts too;
+// a byte 26 (Ctrl+Z) at the start of a line ends the text. Calls line(text of the line,
+// its offset in content) for each, in order. With CR LF ends a line may hold a CR or LF
+// alone, with LF ends a CR alone.
+template <class LineFn> void forEachLine(std::string_view content, LineEnds ends, LineFn&& line) {
     constexpr char kEndOfText = 26;
     const char* const begin = content.data();
     const char* const end = begin + content.size();
+    const char brk = ends == LineEnds::Cr ? '\r' : '\n';
     const char* at = begin;
     while (at < end && *at != kEndOfText) {
-        const auto left = static_cast<std::size_t>(end - at);
-        const char* lf = static_cast<const char*>(std::memchr(at, '\n', left));
-        const char* cr = static_cast<const char*>(
-            std::memchr(at, '\r', lf ? static_cast<std::size_t>(lf - at) : left));
-        const char* stop = cr ? cr : lf ? lf : end;
+        const char* stop = at;
+        for (;;) {
+            stop = static_cast<const char*>(
+                std::memchr(stop, brk, static_cast<std::size_t>(end - stop)));
+            if (!stop || ends != LineEnds::CrLf || (stop > at && stop[-1] == '\r'))
+                break;
+            ++stop; // an LF alone: part of the line
+        }
+        if (!stop) {
+            line(std::string_view(at, static_cast<std::size_t>(end - at)),
+                 static_cast<std::size_t>(at - begin));
+            break;
+        }
+        const char* const next = stop + 1;
+        if (ends != LineEnds::Cr && stop > at && stop[-1] == '\r')
+            --stop;
         line(std::string_view(at, static_cast<std::size_t>(stop - at)),
              static_cast<std::size_t>(at - begin));
-        if (stop == end)
-            break;
-        at = stop + 1;
-        if (*stop == '\r' && at < end && *at == '\n')
-            ++at;
+        at = next;
     }
 }
 

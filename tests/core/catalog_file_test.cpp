@@ -205,6 +205,33 @@ TEST_P(Loading, GivesTheRecordsOfTheFile) {
 }
 
 const std::string kNul(1, '\0');
+// Ё is 0xA8, « 0xAB, ° 0xB0: after a capital each makes a UTF-8 letter of two bytes.
+const Record kLooksUtf8 = recordOf({"1", "\xC5\xA8 \xD7\xA8", "1", "\xD0\xB0", "01.01.2024",
+                                    "\xC2\xAB note", "", ""});
+const std::string kLooksUtf8Line = catalog::catalogLine(kLooksUtf8);
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+const Record kCyrillic = testsupport::fullWidthRecord(1);
+const std::string kCyrillicLine = catalog::catalogLine(kCyrillic);
+const std::string kCyrillicLine2 = catalog::catalogLine(testsupport::fullWidthRecord(2));
+
+// Windows-1251 bytes as UTF-16 text, little- or big-endian, without a byte-order mark.
+std::string utf16(const std::string& cp1251, bool bigEndian) {
+    std::string out;
+    for (const char b : cp1251) {
+        const char32_t ch = codepage::charOfCp1251(static_cast<unsigned char>(b));
+        const char low = static_cast<char>(ch & 0xFF), high = static_cast<char>(ch >> 8);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+Record numbered(Record r, const std::string& num) {
+    r.Num = num;
+    return r;
+}
+const Record kMarkNumbered = numbered(kCyrillic, "\xEF\xBB\xBF" "1");
+const Record kUtf16MarkNumbered = numbered(kCyrillic, "\xFF\xFE 1");
 
 const FileCase kFileCases[] = {
     {"CrLfLines", kFirstLine + "\r\n" + kSecondLine + "\r\n", {kFirst, kSecond}},
@@ -223,10 +250,12 @@ const FileCase kFileCases[] = {
     // would be one record, and the next rewrite would lose all the others.
     {"CrAloneEndsTheLine", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}},
     {"CrLinesEndedByCtrlZ", kFirstLine + "\r\x1A" + kSecondLine + "\r", {kFirst}},
-    {"CrInsideALineEndsIt",
-     "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
-     {recordOf({"4", "Cr"}), recordOf({"Insi", "de"}), kSecond}},
-    {"CrCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}},
+    // The first LF decides how lines end: in a file of CR lines, an LF after the end mark
+    // (padding) is no sign of CR LF lines.
+    {"CrLinesEndedByCtrlZAndCrLf", kFirstLine + "\r" + kSecondLine + "\r\x1A\r\n",
+     {kFirst, kSecond}},
+    {"LfLinesWithACrLfLine", kFirstLine + "\n" + kSecondLine + "\r\n" + kFirstLine,
+     {kFirst, kSecond, kFirst}},
     {"LongerThan165RestIgnored", kFirstLine + "EXTRA TEXT\r\n" + kSecondLine, {kFirst, kSecond}},
     {"LineOf200KbAssembledWhole",
      kFirstLine + std::string(200 * 1024, 'x') + "\r\n" + kSecondLine + "\r\n",
@@ -235,8 +264,8 @@ const FileCase kFileCases[] = {
     {"ShortLineEndsInName", "   7" + spaces(30) + "Short\r\n", {recordOf({"7", "Short"})}},
     {"ShortLineEndsInsideAField", "   7" + spaces(31) + "Film 3", {recordOf({"7", "Film", "3"})}},
     {"BlankLinesCarryNoRecord",
-     "\r\n" + kFirstLine + "\r\n\r\n\n \t\x01\x1F \r\n" + spaces(165) + "\r\n" + kNul +
-         " \x1A\r\n" + std::string(100000, ' ') + "\n" + kSecondLine + "\r\n\r\n",
+     "\r\n" + kFirstLine + "\r\n\r\n\r\n \t\x01\x1F \r\n" + spaces(165) + "\r\n" + kNul +
+         " \x1A\r\n" + std::string(100000, ' ') + "\r\n" + kSecondLine + "\r\n\r\n",
      {kFirst, kSecond}},
     // Nothing in the positions of the fields: no record, whatever follows position 165.
     {"BlankFieldsWithTextPast165", spaces(165) + "junk\r\n" + kFirstLine, {kFirst}},
@@ -246,6 +275,23 @@ const FileCase kFileCases[] = {
                 "\177date\177", " note ", "\032who", "  .  .  "}) +
          "\r\n",
      {recordOf({"9", "Two  words", "5", "\240Actor\240", "\177date\177", "note", "who", ".  ."})}},
+    // Windows-1251 whose letters beyond ASCII are capitals followed by marks ("ЕЁ", "В«")
+    // is also valid UTF-8; its lines of 165 bytes say which it is, as lines of 165
+    // characters say so of the same saved in UTF-8.
+    {"Windows1251ThatIsAlsoValidUtf8", kLooksUtf8Line + "\r\n" + kSecondLine + "\r\n",
+     {kLooksUtf8, kSecond}},
+    {"TheSameSavedAsUtf8", codepage::fromCp1251(kLooksUtf8Line + "\r\n" + kSecondLine),
+     {kLooksUtf8, kSecond}},
+    // NUL bytes by an LF make no UTF-16 text of a catalog whose other bytes are not NUL.
+    {"NulBytesBeforeTheFirstLf", kFirstLine + kNul + kNul + "\n" + kSecondLine, {kFirst, kSecond}},
+    // Bytes of the byte-order marks that begin a record's number are no mark.
+    {"ANumberThatLooksLikeAUtf8Mark", "\xEF\xBB\xBF" + kCyrillicLine.substr(3), {kMarkNumbered}},
+    {"ANumberThatLooksLikeAUtf16Mark", "\xFF\xFE" + kCyrillicLine.substr(2) + "\r\n" + kFirstLine,
+     {kUtf16MarkNumbered, kFirst}},
+    // A short line tells neither; the first line that does decides for the file.
+    {"AShortUtf8LineBeforeAFullOne",
+     codepage::fromCp1251("   7" + spaces(30) + "\xC5\xA8\r\n" + kLooksUtf8Line),
+     {recordOf({"7", "\xC5\xA8"}), kLooksUtf8}},
     {"CyrillicBytesUnchanged",
      catalog::catalogLine(recordOf(
          {"1", "\xC4\xEE\xEC", "3", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2", "21.12.2024",
@@ -259,6 +305,24 @@ INSTANTIATE_TEST_SUITE_P(Files, Loading, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Files that hold more than their records --------------------------------------------
+
+// Record 1 of a CR LF catalog whose name holds a CR (or an LF) where a letter was: the
+// line is still 165 bytes, each field in its place.
+Record brokenName(char brk) {
+    return recordOf({"1", std::string("\xC0\xEB\xFC") + brk + "\xF4\xE0", "1",
+                     "\xCF\xE5\xF2\xFF", "01.01.2024", "\xE7\xE0\xEC\xE5\xF2\xEA\xE0"});
+}
+std::string lineWith(const Record& r) {
+    Record placeholder = r;
+    placeholder.Name[3] = 'x';
+    std::string line = catalog::catalogLine(placeholder);
+    line[line.find("x\xF4")] = r.Name[3];
+    return line;
+}
+const Record kBrokenNameRecord = brokenName('\r'); // Аль\rфа, Петя, заметка
+const Record kBrokenNameLfRecord = brokenName('\n');
+const std::string kBrokenName = lineWith(kBrokenNameRecord);
+const std::string kBrokenNameLf = lineWith(kBrokenNameLfRecord);
 
 // A file whose text a rewrite from memory would lose: it loads what it shows, and then
 // refuses every rewrite, with the place named, until the program is started again.
@@ -329,14 +393,49 @@ const UnkeptCase kUnkeptCases[] = {
      "строка 1 длиннее"},
     {"ATabPast165", kFirstLine + "   \t\r\n", {kFirst}, "строка 1 длиннее"},
     {"SpacesPast165", kFirstLine + spaces(40) + "\r\n" + kSecondLine, {kFirst, kSecond}, nullptr},
+    // In a file whose lines end in CR LF (or LF), a CR or LF alone is part of its line: a
+    // field with a line break of its own, as another tool wrote it. The line is shown as
+    // one record, and no rewrite may split it or drop the break.
+    {"ACrInsideAFieldOfCrLfLines", kBrokenName + "\r\n" + kSecondLine + "\r\n",
+     {kBrokenNameRecord, kSecond}, "в строке 1 есть ещё одиночный знак CR или LF"},
+    {"AnLfInsideAFieldOfCrLfLines", kSecondLine + "\r\n" + kBrokenNameLf + "\r\n",
+     {kSecond, kBrokenNameLfRecord}, "в строке 2 есть ещё одиночный знак CR или LF"},
+    {"ACrInsideAFieldOfLfLines", kFirstLine + "\n" + kBrokenName + "\n",
+     {kFirst, kBrokenNameRecord}, "в строке 2 есть"},
+    {"ACrInsideAShortLineOfCrLfLines", "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
+     {recordOf({"4", "Cr\rInside"}), kSecond}, "в строке 1 есть"},
+    {"ACrBeforeTheCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}, "в строке 1 есть"},
+    // A file in an encoding not read is shown up to the line where it stops making sense
+    // in the encoding of the lines before it.
+    {"AByteOrderMarkBeforeWindows1251", kByteOrderMark + kFirstLine + "\r\n" + kCyrillicLine +
+                                            "\r\n" + kSecondLine + "\r\n",
+     {kFirst}, "не читает (ни в Windows-1251, ни в UTF-8): начиная со строки 2,"},
+    {"Windows1251ThenUtf8",
+     kCyrillicLine + "\r\n" + codepage::fromCp1251(kCyrillicLine2) + "\r\n" + kCyrillicLine,
+     {kCyrillic}, "начиная со строки 2,"},
+    {"Utf8ThenWindows1251",
+     codepage::fromCp1251(kSecondLine + "\n" + kCyrillicLine + "\n") + kCyrillicLine2 + "\n",
+     {kSecond, kCyrillic}, "начиная со строки 3,"},
+    {"Windows1251ThatIsValidUtf8ThenUtf8",
+     kLooksUtf8Line + "\r\n" + codepage::fromCp1251(kLooksUtf8Line) + "\r\n", {kLooksUtf8},
+     "начиная со строки 2,"},
+    {"Utf16LittleEndian", "\xFF\xFE" + utf16(kFirstLine + "\r\n" + kCyrillicLine, false), {},
+     "начиная со строки 1,"},
+    {"Utf16BigEndian", "\xFE\xFF" + utf16(kCyrillicLine + "\r\n" + kFirstLine, true), {},
+     "начиная со строки 1,"},
+    {"Utf16WithoutAMark", utf16(kFirstLine + "\r\n" + kSecondLine + "\r\n", false), {},
+     "начиная со строки 1,"},
+    // Files of one kind of line end throughout are read as they always were.
+    {"CrLines", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}, nullptr},
+    {"LfLines", kFirstLine + "\n" + kSecondLine + "\n", {kFirst, kSecond}, nullptr},
+    {"CrLinesEndedByCtrlZAndCrLf", kFirstLine + "\r" + kSecondLine + "\r\x1A\r\n",
+     {kFirst, kSecond}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MoreThanTheRecords, ::testing::ValuesIn(kUnkeptCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- A catalog saved as UTF-8 by another editor ---------------------------------------
-
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 TEST(Utf8Catalog, IsReadByCharactersAndWrittenBackInWindows1251) {
     // Full-width Cyrillic records: each line is 165 characters, but some 300 bytes, in UTF-8.
@@ -373,7 +472,7 @@ TEST(Utf8Catalog, ACharacterWindows1251LacksRefusesTheRewriteNamingRecordAndFiel
     const std::string name = "Am\xC3\xA9lie"; // 6 characters, 7 bytes
     const std::string second = "   2" + spaces(29) + name + codepage::fromCp1251(kSecondLine.substr(39));
     const std::string actor = "\xC3\x98resund";
-    const std::string third = codepage::fromCp1251(kSecondLine.substr(0, 42)) + spaces(27) + actor +
+    const std::string third = codepage::fromCp1251(kSecondLine.substr(0, 42)) + spaces(28) + actor +
                               codepage::fromCp1251(kSecondLine.substr(77));
     for (const auto& [lines, message] :
          {std::pair{first + "\r\n" + second + "\r\n" + third + "\r\n",
@@ -405,26 +504,35 @@ TEST(Utf8Catalog, Windows1251TextThatIsNoUtf8StaysAsItIs) {
     EXPECT_EQ(loadBytes(bytes), (std::vector<Record>{cyrillic, marks}));
 }
 
-TEST(Utf8Catalog, Windows1251TextThatWouldReadBackAsUtf8IsNotWritten) {
-    // Capitals followed by marks of the upper half: each pair is a UTF-8 letter, so the
-    // next loading would take the file for UTF-8 and show other letters.
-    TempDir dir;
-    const std::string path = dir.file("base.txt");
-    writeFile(path, kFirstLine + "\r\n");
-    catalog::Catalog c;
-    testsupport::loadCatalogFile(c, path);
-    c.records.append(film("2", "\xC6\xAB\xD0\xBB")); // Ж«Р»
-    try {
-        c.rewrite(2);
-        ADD_FAILURE() << "written";
-    } catch (const platform::Exception& e) {
-        EXPECT_STREQ(e.what(), catalog::kReadsAsUtf8Message);
+TEST(Utf8Catalog, Windows1251TextThatIsAlsoValidUtf8IsWrittenAndReadsBackAsWritten) {
+    // Capitals followed by marks of the upper half: each pair is also a UTF-8 letter. Such
+    // a catalog is saved like any other and reads back with the same letters.
+    {
+        SCOPED_TRACE("a name typed into an empty catalog");
+        TempDir dir;
+        catalog::Catalog c;
+        c.BasePath = dir.file("base.txt");
+        ASSERT_TRUE(c.createEmptyFile());
+        c.records.append(film("1", "\xC5\xA8")); // ЕЁ
+        c.rewrite(1);
+        EXPECT_EQ(readFile(c.BasePath), catalog::catalogLine(film("1", "\xC5\xA8")) + "\r\n");
+        EXPECT_EQ(loadBytes(readFile(c.BasePath)), (std::vector<Record>{film("1", "\xC5\xA8")}));
     }
-    EXPECT_EQ(readFile(path), kFirstLine + "\r\n");
-    // One letter more that no UTF-8 sequence takes, and it is written.
-    c.records.replace(2, film("2", "\xC6\xAB\xD0\xBB\xFF"));
-    c.rewrite(2);
-    EXPECT_EQ(loadBytes(readFile(path)), (std::vector<Record>{kFirst, film("2", "\xC6\xAB\xD0\xBB\xFF")}));
+    {
+        SCOPED_TRACE("the only record of other letters deleted");
+        const Record latin = recordOf({"1", "Solaris", "1", "", "", "\xC2\xAB remastered"});
+        const Record russian = film("2", "\xD1\xEE\xEB\xFF\xF0\xE8\xF1"); // Солярис
+        TempDir dir;
+        const std::string path = dir.file("base.txt");
+        writeFile(path, testsupport::catalogBytes({latin, russian, kSecond}));
+        catalog::Catalog c;
+        testsupport::loadCatalogFile(c, path);
+        c.records.remove(2);
+        EXPECT_EQ(c.whyNotWritable(), "");
+        c.rewrite(c.records.recordCount());
+        EXPECT_EQ(readFile(path), testsupport::catalogBytes({latin, kSecond}));
+        EXPECT_EQ(loadBytes(readFile(path)), (std::vector<Record>{latin, kSecond}));
+    }
 }
 
 // Files are read in pieces; a line, its CR LF, or a byte 26 that falls across the edge of
@@ -435,13 +543,15 @@ TEST(LoadingInPieces, LinesAcrossReadBoundariesReadWhole) {
         for (std::size_t end = edge - 340; end <= edge + 2; ++end) {
             SCOPED_TRACE("first line ends at " + std::to_string(end));
             const std::string first = kFirstLine + std::string(end - kFirstLine.size(), 'x');
-            const std::string bytes =
-                first + "\r\n" + kSecondLine + "\r\n" + kFirstLine + "\n\x1A" + kSecondLine;
-            ASSERT_EQ(loadBytes(bytes), (std::vector<Record>{kFirst, kSecond, kFirst}));
-            // The same with a CR alone as the line break, which may end a piece with the
-            // next piece starting with an LF or not.
+            // Each kind of line end: CR LF, LF (with a CR LF among them), a CR alone.
+            const std::string crLf =
+                first + "\r\n" + kSecondLine + "\r\n" + kFirstLine + "\r\n\x1A" + kSecondLine;
+            ASSERT_EQ(loadBytes(crLf), (std::vector<Record>{kFirst, kSecond, kFirst}));
+            const std::string lf =
+                first + "\n" + kSecondLine + "\r\n" + kFirstLine + "\n\x1A" + kSecondLine;
+            ASSERT_EQ(loadBytes(lf), (std::vector<Record>{kFirst, kSecond, kFirst}));
             const std::string crOnly =
-                first + "\r" + kSecondLine + "\r\n" + kFirstLine + "\r\x1A" + kSecondLine;
+                first + "\r" + kSecondLine + "\r" + kFirstLine + "\r\x1A" + kSecondLine;
             ASSERT_EQ(loadBytes(crOnly), (std::vector<Record>{kFirst, kSecond, kFirst}));
         }
     }

@@ -69,6 +69,8 @@ private slots:
     void aRecordPast9999IsRefusedForWhatItIs();
     void aCatalogInUtf8IsShownAndSavedInWindows1251();
     void aCatalogWithTextAfterItsEndRefusesSavesBeforeAnythingChanges();
+    void aLineBreakInsideALineOfACrLfCatalogKeepsItsRecordWholeAndRefusesSaves();
+    void aNameOfCapitalsAndMarksIsSavedAndReadBackAsTyped();
 };
 
 void RecordsSafetyTest::pastedTextKeepsItsFirstLine_data() {
@@ -324,6 +326,44 @@ void RecordsSafetyTest::aCatalogWithTextAfterItsEndRefusesSavesBeforeAnythingCha
     QCOMPARE(h.rowCount(), 3); // nothing added in memory either
     QCOMPARE(w.edName->text(), QStringLiteral("Третий"));
     QCOMPARE(h.baseText(), file);
+}
+
+void RecordsSafetyTest::aLineBreakInsideALineOfACrLfCatalogKeepsItsRecordWholeAndRefusesSaves() {
+    // Another tool put a CR in record 1's name where a letter was: the line is still 165
+    // bytes and CR LF, and every field past the CR is where it belongs.
+    std::string first = testsupport::catalogLineOf(
+        {QStringLiteral("1"), QStringLiteral("Аль#фа"), QStringLiteral("1"), QStringLiteral("Петя"),
+         QStringLiteral("01.02.2003"), QStringLiteral("заметка")});
+    first[first.find('#')] = '\r';
+    const std::string file = first + line(2, QStringLiteral("Бета"));
+    MainWindowHarness h(file);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QCOMPARE(h.rowCount(), 4);
+    QCOMPARE(h.filmCell(1, 1), QStringLiteral(" Аль\rфа"));
+    QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Бета"));
+    h.clickFilmRow(1);
+    QCOMPARE(w.edRol->currentText(), QStringLiteral("Петя"));
+    typeText(w.edOut, QStringLiteral("Ивану"));
+    testsupport::clickButton(w.btChange);
+    QCOMPARE(h.messages.texts.size(), 1);
+    QVERIFY2(h.messages.texts[0].contains(QStringLiteral("в строке 1 есть ещё одиночный знак CR")),
+             qPrintable(h.messages.texts[0]));
+    QCOMPARE(h.baseText(), file);
+}
+
+void RecordsSafetyTest::aNameOfCapitalsAndMarksIsSavedAndReadBackAsTyped() {
+    // In Windows-1251 "ЕЁ" and "В«" are also UTF-8 letters; the file says which it is.
+    MainWindowHarness h;
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    typeText(w.edName, QStringLiteral("ЕЁ В«"));
+    testsupport::clickButton(w.btAdd);
+    QCOMPARE(h.messages.texts, QStringList());
+    QCOMPARE(h.rowCount(), 3);
+    MainWindowHarness again(h.baseText());
+    QVERIFY(again.start());
+    QCOMPARE(again.filmCell(1, 1), QStringLiteral(" ЕЁ В«"));
 }
 
 BRELVO_GUI_TEST_MAIN(RecordsSafetyTest)
