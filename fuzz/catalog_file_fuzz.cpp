@@ -45,15 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file that holds more than its records (text after the end mark, long lines, a line
     // break inside a line, letters a UTF-8 file has and Windows-1251 lacks, an encoding
     // that is not read) is refused, and the refusal leaves the file as it was.
-    const std::string refusal = first.whyNotWritable();
+    const catalog::Refusal refusal = first.whyNotWritable();
     try {
         first.rewrite(first.records.recordCount());
     } catch (const platform::FileChanged&) {
         std::abort();
     } catch (const platform::EInOutError&) {
         std::abort();
-    } catch (const platform::Exception& e) {
-        if (refusal != e.what())
+    } catch (const catalog::CatalogRefused& e) {
+        if (!(refusal == e.refusal))
             std::abort();
         std::ifstream in(path, std::ios::binary);
         const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    if (!refusal.empty())
+    if (refusal)
         std::abort();
     // Lines copied as they stood and lines written from their fields alike: the file is
     // each record's written line, nothing else.

@@ -12,59 +12,10 @@
 
 namespace catalog {
 
-const char kIncompleteCatalogMessage[] =
-    "Файл базы \"base.txt\" прочитан не полностью. Чтобы не потерять непрочитанные "
-    "записи, изменения в файл не записываются. Закройте программу и проверьте файл.";
-const char kUnreadCatalogMessage[] =
-    "Файл базы \"base.txt\" не удалось прочитать. Чтобы не потерять записи в нём, "
-    "изменения в файл не записываются. Закройте программу и проверьте файл.";
-const char kChangedCatalogMessage[] =
-    "Файл базы \"base.txt\" изменила другая программа (или другая копия этой) после того, "
-    "как эта его прочитала. Чтобы не стереть те изменения, запись в файл не сделана. "
-    "Закройте программу и откройте её снова.";
+CatalogRefused::CatalogRefused(const Refusal& why)
+    : platform::Exception("the catalog file may not be rewritten from memory"), refusal(why) {}
 
 namespace {
-
-// The refusal of a file that holds more than its records, with the place named (UTF-8).
-std::string unkeptMessage(const RecordStore::Unkept& u, const char* const titles[]) {
-    using Kind = RecordStore::Unkept::Kind;
-    const std::string keep = " Чтобы не потерять это, изменения в файл не записываются. "
-                             "Закройте программу и проверьте файл.";
-    switch (u.kind) {
-    case Kind::Nothing: break;
-    case Kind::TextAfterEnd:
-        return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
-               " начинается со знака конца файла (байт 26), а после него есть ещё текст, "
-               "которого программа не показывает." + keep;
-    case Kind::LineBreakInside:
-        return "В файле базы \"base.txt\" строки кончаются знаками CR LF (или LF), а в строке " +
-               std::to_string(u.line) +
-               " есть ещё одиночный знак CR или LF: такой строки программа не записывает, и её "
-               "поля могут быть показаны не на своих местах." + keep;
-    case Kind::LongLine:
-        return "В файле базы \"base.txt\" строка " + std::to_string(u.line) +
-               " длиннее " + std::to_string(kLineLength) +
-               " символов, и её конец программа не показывает." + keep;
-    case Kind::ForeignCharacter:
-        return "Файл базы \"base.txt\" сохранён в кодировке UTF-8, и в записи " +
-               std::to_string(u.row) + " (строка " + std::to_string(u.line) + ") в поле «" +
-               titles[u.column] +
-               "» есть символы, которых нет в кодировке Windows-1251: программа показывает их "
-               "знаком «?»." + keep;
-    }
-    return {};
-}
-
-// The refusal of a file in an encoding this program does not read, from the line where
-// the text stops making sense in the encoding of the lines before it (UTF-8).
-std::string unreadEncodingMessage(int line) {
-    return "Файл базы \"base.txt\" сохранён в кодировке, которую программа не читает (ни в "
-           "Windows-1251, ни в UTF-8): начиная со строки " +
-           std::to_string(line) +
-           ", его текст прочитать не удаётся, и записи с этой строки программа не показывает. "
-           "Чтобы не потерять их, изменения в файл не записываются. Закройте программу и "
-           "сохраните файл в кодировке Windows-1251.";
-}
 
 // How the catalog file's text is written, as far as its lines tell.
 struct TextEncoding {
@@ -206,8 +157,12 @@ void Catalog::loadRecords() {
     BaseFile.close();
     CurRow = records.entryRow();
     loaded_ = Loaded::Whole;
-    unkept_ = encoding.unreadLine != 0 ? unreadEncodingMessage(encoding.unreadLine)
-                                       : unkeptMessage(unkept, kColumnTitles);
+    if (encoding.unreadLine != 0)
+        unkept_ = {Refusal::Kind::UnreadableEncoding, {}, encoding.unreadLine};
+    else if (unkept.kind != RecordStore::Unkept::Kind::Nothing)
+        unkept_ = {Refusal::Kind::Unkept, unkept};
+    else
+        unkept_ = {};
     if (hash)
         remember(*stamp, *hash);
     else
@@ -270,33 +225,27 @@ bool Catalog::fileChangedSinceKnown() const {
     return false;
 }
 
-std::string Catalog::whyNotFromMemory() const {
+Refusal Catalog::whyNotFromMemory() const {
     switch (loaded_) {
-    case Loaded::NotOpened: return kUnreadCatalogMessage;
-    case Loaded::Partly: return kIncompleteCatalogMessage;
+    case Loaded::NotOpened: return {Refusal::Kind::Unread};
+    case Loaded::Partly: return {Refusal::Kind::Incomplete};
     case Loaded::Whole: break;
     }
     return unkept_;
 }
 
-std::string Catalog::whyNotWritable() const {
-    if (std::string why = whyNotFromMemory(); !why.empty())
+Refusal Catalog::whyNotWritable() const {
+    if (Refusal why = whyNotFromMemory())
         return why;
     // A file that has gone leaves nothing on disk to lose: the rewrite makes it anew.
     if (fileChangedSinceKnown())
-        return kChangedCatalogMessage;
+        return {Refusal::Kind::Changed};
     return {};
 }
 
-CatalogNotDurable::CatalogNotDurable(int code)
-    : platform::EInOutError(
-          code, "Изменения записаны в файл базы \"base.txt\", но система не подтвердила, что "
-                "они сохранятся при внезапном отключении питания (" +
-                    platform::ioErrorText(code) + ").") {}
-
 void Catalog::rewrite(int n) {
-    if (std::string why = whyNotFromMemory(); !why.empty())
-        throw platform::Exception(why);
+    if (const Refusal why = whyNotFromMemory())
+        throw CatalogRefused(why);
     // The whole text first: a record that cannot be written stops the rewrite before the
     // file is touched.
     std::string text;

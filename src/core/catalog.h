@@ -28,6 +28,31 @@ struct StaleBackup {
     int code = 0;
 };
 
+// Why the catalog file may not be rewritten from memory: a value that the window puts into
+// words.
+struct Refusal {
+    enum class Kind {
+        None,
+        Unread,             // the loading could not open the file at all
+        Incomplete,         // the loading failed part-way: some records were never read
+        Unkept,             // the file holds what the records do not (unkept: what, where)
+        UnreadableEncoding, // from `line` on, the file's text is in no encoding read here
+        Changed,            // another program changed the file since this one read or wrote it
+    };
+    Kind kind = Kind::None;
+    RecordStore::Unkept unkept;
+    int line = 0;
+    explicit operator bool() const { return kind != Kind::None; }
+    bool operator==(const Refusal&) const = default;
+};
+
+// A rewrite refused before the file was touched, for the reason given.
+class CatalogRefused : public platform::Exception {
+public:
+    explicit CatalogRefused(const Refusal& why);
+    Refusal refusal;
+};
+
 class Catalog {
 public:
     RecordStore records; // the record table sgTabl2 and the film list sgTabl
@@ -58,16 +83,16 @@ public:
     // False after a loading that failed: the records in memory are not the whole catalog.
     bool complete() const { return loaded_ == Loaded::Whole; }
 
-    // Why the catalog file may not be rewritten from memory now (UTF-8, for the user), or
-    // nothing when it may: a loading that failed would destroy the records never read, a
+    // Why the catalog file may not be rewritten from memory now, or nothing when it may: a
+    // loading that failed would destroy the records never read, a
     // file that holds more than its records would lose the rest, and a file that another
     // program changed since this one read or wrote it would lose that change. May read the
     // file to decide (see fileChangedSinceKnown()), and throws EInOutError when it cannot.
-    std::string whyNotWritable() const;
+    Refusal whyNotWritable() const;
     // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
     // file, a record that cannot be written (RecordNotWritable), a catalog that was not
-    // read whole or holds more than its records (platform::Exception), and a file that
-    // another program changed since this one last read or wrote it (platform::FileChanged).
+    // read whole or holds more than its records (CatalogRefused), and a file that another
+    // program changed since this one last read or wrote it (platform::FileChanged).
     // When the new file is in place but the system could not make that durable, the error
     // (CatalogNotDurable) still leaves the new file the version this catalog knows.
     // After the first rewrite of the run that replaced the file, BackupPath is made to
@@ -92,7 +117,7 @@ private:
     enum class Loaded { Whole, NotOpened, Partly };
     Loaded loaded_ = Loaded::Whole;
     // Why the file may not be rewritten from what memory holds, whatever is on disk now.
-    std::string whyNotFromMemory() const;
+    Refusal whyNotFromMemory() const;
     // The version of the file last read or written; a rewrite replaces only that one. The
     // stamp alone cannot always tell: a same-size write within the same tick of a coarse
     // clock (FAT keeps times in 2 seconds) leaves it as it was, and a touch changes it
@@ -118,8 +143,8 @@ private:
     bool fileChangedSinceKnown() const;
     // Found out by the bytes, so also by const checks.
     mutable std::optional<KnownVersion> known_;
-    // Set by loading a file that holds more than its records: the message of the refusal.
-    std::string unkept_;
+    // Set by loading a file that holds more than its records, or is in an encoding not read.
+    Refusal unkept_;
     // Whether a rewrite of this run has replaced the file read.
     bool rewritten_ = false;
     // The catalog file's bytes as this run read them, until the backup holds them; nothing
@@ -133,16 +158,10 @@ private:
 };
 
 // A rewrite whose new file is in place, whose last step (the sync of the folder, which
-// makes the new name survive a power cut) failed.
+// makes the new name survive a power cut) failed; ErrorCode says why.
 class CatalogNotDurable : public platform::EInOutError {
 public:
-    explicit CatalogNotDurable(int code);
+    explicit CatalogNotDurable(int code) : platform::EInOutError(code) {}
 };
-
-// The messages of a refused rewrite (UTF-8): after a loading that failed part-way, after
-// one that could not open the file at all, and when another program changed the file.
-extern const char kIncompleteCatalogMessage[];
-extern const char kUnreadCatalogMessage[];
-extern const char kChangedCatalogMessage[];
 
 } // namespace catalog

@@ -17,22 +17,6 @@ const char* const kColumnTitles[kColumnCount] = {"Номер",
                                                  "Отдал (кому)",
                                                  "Дата"};
 
-namespace {
-
-std::string problemList(const std::vector<FieldProblem>& problems) {
-    std::string out;
-    for (const FieldProblem& p : problems) {
-        out += out.empty() ? "«" : ", «";
-        out += kColumnTitles[p.column];
-        out += p.fault == FieldFault::TooWide
-                   ? "» (длиннее " + std::to_string(kFieldWidths[p.column]) + " символов)"
-                   : "» (перевод строки)";
-    }
-    return out;
-}
-
-} // namespace
-
 Record::Record(std::string num, std::string name, std::string kol, std::string rol,
                std::string date, std::string text, std::string out, std::string datOut)
     : Num(std::move(num)), Name(std::move(name)), Kol(std::move(kol)), Rol(std::move(rol)),
@@ -168,9 +152,8 @@ std::vector<FieldProblem> unwritableFields(const RecordView& record) {
 }
 
 RecordNotWritable::RecordNotWritable(int r, std::vector<FieldProblem> p)
-    : platform::Exception("Запись " + std::to_string(r) +
-                          " не помещается в строку файла базы: " + problemList(p) + "."),
-      row(r), problems(std::move(p)) {}
+    : platform::Exception("record " + std::to_string(r) + " does not fit a catalog line"), row(r),
+      problems(std::move(p)) {}
 
 bool appendCatalogLine(const RecordView& record, std::string& out) {
     for (int c = 0; c < kColumnCount; ++c) {

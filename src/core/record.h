@@ -89,6 +89,7 @@ std::string catalogLine(const RecordView& record);
 // What each column is called where the user types it (UTF-8).
 extern const char* const kColumnTitles[kColumnCount];
 
+// A record of the given row whose fields cannot be written as a catalog line as they are.
 class RecordNotWritable : public platform::Exception {
 public:
     RecordNotWritable(int row, std::vector<FieldProblem> problems);

@@ -77,6 +77,7 @@ public:
         int line = 0;   // the line of the file, from 1
         int row = 0;    // ForeignCharacter: the record's row and the field's column
         int column = 0;
+        bool operator==(const Unkept&) const = default;
     };
     // Appends a record for each line of a catalog file's text (read by the rules of the
     // file layer, platform::forEachLine()) whose field positions are not blank, each field

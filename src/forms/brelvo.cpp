@@ -22,6 +22,7 @@
 #include "forms/About.h"
 #include "forms/Export.h"
 #include "forms/Find.h"
+#include "forms/catalogmessages.h"
 #include "forms/Loans.h"
 #include "forms/tabletransfer.h"
 #include "core/tableexport.h"
@@ -527,10 +528,10 @@ bool TfmCatalog::recordFromFields(int r, Record& record) {
         if (!encodable)
             problems << QStringLiteral("в поле «%1» есть символы, которых нет в кодировке "
                                        "Windows-1251")
-                            .arg(QString::fromUtf8(catalog::kColumnTitles[c]));
+                            .arg(catalogmessages::columnTitle(c));
     }
     for (const catalog::FieldProblem& p : catalog::unwritableFields(record)) {
-        const QString title = QString::fromUtf8(catalog::kColumnTitles[p.column]);
+        const QString title = catalogmessages::columnTitle(p.column);
         if (foreign[p.column])
             continue; // one complaint a field is enough
         if (p.column == catalog::colNum && r == catalog.records.entryRow())
@@ -560,10 +561,10 @@ bool TfmCatalog::recordFromFields(int r, Record& record) {
 }
 
 bool TfmCatalog::catalogMayBeRewritten() {
-    const std::string why = catalog.whyNotWritable();
-    if (why.empty())
+    const catalog::Refusal why = catalog.whyNotWritable();
+    if (!why)
         return true;
-    controls::showMessage(QString::fromStdString(why));
+    controls::showMessage(catalogmessages::refusal(why));
     return false;
 }
 
@@ -575,25 +576,27 @@ bool TfmCatalog::rewriteCatalog() {
     } catch (const platform::FileChanged&) {
         // Another program replaced the file between the check before the change and now:
         // the change stays in memory, the file as the other program left it.
-        controls::showMessage(QString::fromUtf8(catalog::kChangedCatalogMessage));
+        controls::showMessage(catalogmessages::refusal({catalog::Refusal::Kind::Changed}));
         return false;
     } catch (const catalog::CatalogNotDurable& e) {
         // The changes are in the file all the same: the handler goes on as after a save (an
         // Add clears its fields, so that pressing it again adds no second copy), once the
         // user has heard what the system could not confirm.
-        controls::showErrorBox(QString::fromUtf8(e.what()));
+        controls::showErrorBox(catalogmessages::notDurable(e.ErrorCode));
         tellOfStaleBackup();
         return true;
+    } catch (const catalog::CatalogRefused& e) {
+        // Refusals the handlers did not see coming stop them as any failure does, in the
+        // error box, in the window's own words.
+        throw platform::Exception(catalogmessages::refusal(e.refusal).toStdString());
+    } catch (const catalog::RecordNotWritable& e) {
+        throw platform::Exception(catalogmessages::recordNotWritable(e.row, e.problems).toStdString());
     }
 }
 
 void TfmCatalog::tellOfStaleBackup() {
     if (const auto stale = catalog.takeBackupNotice())
-        controls::showMessage(
-            QStringLiteral("Не удалось обновить резервную копию \"base.bak\" (%1): в ней "
-                           "осталась более старая база, чем та, с которой была запущена "
-                           "программа.")
-                .arg(QString::fromStdString(platform::ioErrorText(stale->code))));
+        controls::showMessage(catalogmessages::staleBackup(stale->code));
 }
 
 void TfmCatalog::fieldsLeaveTheRecord() {

@@ -19,6 +19,9 @@
 namespace {
 
 using catalog::Record;
+using testsupport::unkeptAt;
+using testsupport::unreadableFrom;
+using UnkeptKind = catalog::RecordStore::Unkept::Kind;
 using testsupport::listFolder;
 using testsupport::readFile;
 using testsupport::recordOf;
@@ -330,7 +333,7 @@ struct UnkeptCase {
     const char* name;
     std::string bytes;
     std::vector<Record> records;
-    const char* message; // what the refusal names, or nullptr when the file may be rewritten
+    catalog::Refusal refusal; // none when the file may be rewritten
 };
 void PrintTo(const UnkeptCase& c, std::ostream* os) {
     *os << c.name;
@@ -352,21 +355,20 @@ TEST_P(MoreThanTheRecords, IsShownAndKeptOrTheRewriteIsRefused) {
     ASSERT_TRUE(c.complete());
 
     c.records.append(kSecond);
-    if (!uc.message) {
-        EXPECT_EQ(c.whyNotWritable(), "");
+    if (!uc.refusal) {
+        EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
         c.rewrite(c.records.recordCount());
         std::vector<Record> written = uc.records;
         written.push_back(kSecond);
         EXPECT_EQ(readFile(path), testsupport::catalogBytes(written));
         return;
     }
-    const std::string why = c.whyNotWritable();
-    EXPECT_NE(why.find(uc.message), std::string::npos) << why;
+    EXPECT_EQ(c.whyNotWritable(), uc.refusal);
     try {
         c.rewrite(c.records.recordCount());
         ADD_FAILURE() << "the rewrite was not refused";
-    } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.what(), why);
+    } catch (const catalog::CatalogRefused& e) {
+        EXPECT_EQ(e.refusal, uc.refusal);
     }
     EXPECT_EQ(readFile(path), uc.bytes);
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
@@ -378,58 +380,58 @@ const UnkeptCase kUnkeptCases[] = {
     {"TextAfterTheEndMark",
      kFirstLine + "\r\n\x1A" + kSecondLine + "\r\n" + kFirstLine + "\r\n",
      {kFirst},
-     "строка 2 начинается со знака конца файла"},
-    {"TextAfterAMarkInTheFirstLine", "\x1A" + kSecondLine, {}, "строка 1 начинается"},
+     unkeptAt(UnkeptKind::TextAfterEnd, 2)},
+    {"TextAfterAMarkInTheFirstLine", "\x1A" + kSecondLine, {}, unkeptAt(UnkeptKind::TextAfterEnd, 1)},
     {"TextAfterAMarkAfterCrLines", kFirstLine + "\r" + kFirstLine + "\r\x1A\x1A" + "x", {kFirst, kFirst},
-     "строка 3 начинается"},
+     unkeptAt(UnkeptKind::TextAfterEnd, 3)},
     // Blank text after the mark holds nothing to lose.
-    {"OnlyTheMarkAtTheEnd", kFirstLine + "\r\n\x1A", {kFirst}, nullptr},
+    {"OnlyTheMarkAtTheEnd", kFirstLine + "\r\n\x1A", {kFirst}, {}},
     {"BlankTextAfterTheMark",
-     kFirstLine + "\r\n\x1A\r\n  \t" + kNul + kNul + "\x1A\x1A\x1A", {kFirst}, nullptr},
+     kFirstLine + "\r\n\x1A\r\n  \t" + kNul + kNul + "\x1A\x1A\x1A", {kFirst}, {}},
     // What stands past position 165 is not read: spaces may go, anything else may not.
     {"TextPast165", kFirstLine + "\r\n" + kSecondLine + "EXTRA TEXT\r\n", {kFirst, kSecond},
-     "строка 2 длиннее 165 символов"},
+     unkeptAt(UnkeptKind::LongLine, 2)},
     {"TextPast165OnALineOfBlankFields", spaces(165) + "junk\r\n" + kFirstLine, {kFirst},
-     "строка 1 длиннее"},
-    {"ATabPast165", kFirstLine + "   \t\r\n", {kFirst}, "строка 1 длиннее"},
-    {"SpacesPast165", kFirstLine + spaces(40) + "\r\n" + kSecondLine, {kFirst, kSecond}, nullptr},
+     unkeptAt(UnkeptKind::LongLine, 1)},
+    {"ATabPast165", kFirstLine + "   \t\r\n", {kFirst}, unkeptAt(UnkeptKind::LongLine, 1)},
+    {"SpacesPast165", kFirstLine + spaces(40) + "\r\n" + kSecondLine, {kFirst, kSecond}, {}},
     // In a file whose lines end in CR LF (or LF), a CR or LF alone is part of its line: a
     // field with a line break of its own, as another tool wrote it. The line is shown as
     // one record, and no rewrite may split it or drop the break.
     {"ACrInsideAFieldOfCrLfLines", kBrokenName + "\r\n" + kSecondLine + "\r\n",
-     {kBrokenNameRecord, kSecond}, "в строке 1 есть ещё одиночный знак CR или LF"},
+     {kBrokenNameRecord, kSecond}, unkeptAt(UnkeptKind::LineBreakInside, 1)},
     {"AnLfInsideAFieldOfCrLfLines", kSecondLine + "\r\n" + kBrokenNameLf + "\r\n",
-     {kSecond, kBrokenNameLfRecord}, "в строке 2 есть ещё одиночный знак CR или LF"},
+     {kSecond, kBrokenNameLfRecord}, unkeptAt(UnkeptKind::LineBreakInside, 2)},
     {"ACrInsideAFieldOfLfLines", kFirstLine + "\n" + kBrokenName + "\n",
-     {kFirst, kBrokenNameRecord}, "в строке 2 есть"},
+     {kFirst, kBrokenNameRecord}, unkeptAt(UnkeptKind::LineBreakInside, 2)},
     {"ACrInsideAShortLineOfCrLfLines", "   4" + spaces(20) + "Cr\rInside\r\n" + kSecondLine,
-     {recordOf({"4", "Cr\rInside"}), kSecond}, "в строке 1 есть"},
-    {"ACrBeforeTheCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}, "в строке 1 есть"},
+     {recordOf({"4", "Cr\rInside"}), kSecond}, unkeptAt(UnkeptKind::LineBreakInside, 1)},
+    {"ACrBeforeTheCrLf", kFirstLine + "\r\r\n" + kSecondLine, {kFirst, kSecond}, unkeptAt(UnkeptKind::LineBreakInside, 1)},
     // A file in an encoding not read is shown up to the line where it stops making sense
     // in the encoding of the lines before it.
     {"AByteOrderMarkBeforeWindows1251", kByteOrderMark + kFirstLine + "\r\n" + kCyrillicLine +
                                             "\r\n" + kSecondLine + "\r\n",
-     {kFirst}, "не читает (ни в Windows-1251, ни в UTF-8): начиная со строки 2,"},
+     {kFirst}, unreadableFrom(2)},
     {"Windows1251ThenUtf8",
      kCyrillicLine + "\r\n" + codepage::fromCp1251(kCyrillicLine2) + "\r\n" + kCyrillicLine,
-     {kCyrillic}, "начиная со строки 2,"},
+     {kCyrillic}, unreadableFrom(2)},
     {"Utf8ThenWindows1251",
      codepage::fromCp1251(kSecondLine + "\n" + kCyrillicLine + "\n") + kCyrillicLine2 + "\n",
-     {kSecond, kCyrillic}, "начиная со строки 3,"},
+     {kSecond, kCyrillic}, unreadableFrom(3)},
     {"Windows1251ThatIsValidUtf8ThenUtf8",
      kLooksUtf8Line + "\r\n" + codepage::fromCp1251(kLooksUtf8Line) + "\r\n", {kLooksUtf8},
-     "начиная со строки 2,"},
+     unreadableFrom(2)},
     {"Utf16LittleEndian", "\xFF\xFE" + utf16(kFirstLine + "\r\n" + kCyrillicLine, false), {},
-     "начиная со строки 1,"},
+     unreadableFrom(1)},
     {"Utf16BigEndian", "\xFE\xFF" + utf16(kCyrillicLine + "\r\n" + kFirstLine, true), {},
-     "начиная со строки 1,"},
+     unreadableFrom(1)},
     {"Utf16WithoutAMark", utf16(kFirstLine + "\r\n" + kSecondLine + "\r\n", false), {},
-     "начиная со строки 1,"},
+     unreadableFrom(1)},
     // Files of one kind of line end throughout are read as they always were.
-    {"CrLines", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}, nullptr},
-    {"LfLines", kFirstLine + "\n" + kSecondLine + "\n", {kFirst, kSecond}, nullptr},
+    {"CrLines", kFirstLine + "\r" + kSecondLine + "\r", {kFirst, kSecond}, {}},
+    {"LfLines", kFirstLine + "\n" + kSecondLine + "\n", {kFirst, kSecond}, {}},
     {"CrLinesEndedByCtrlZAndCrLf", kFirstLine + "\r" + kSecondLine + "\r\x1A\r\n",
-     {kFirst, kSecond}, nullptr},
+     {kFirst, kSecond}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MoreThanTheRecords, ::testing::ValuesIn(kUnkeptCases),
@@ -453,7 +455,7 @@ TEST(Utf8Catalog, IsReadByCharactersAndWrittenBackInWindows1251) {
         ASSERT_EQ(c.records.recordCount(), 20);
         for (int r = 1; r <= 20; ++r)
             ASSERT_EQ(Record(c.records.row(r)), records[static_cast<std::size_t>(r) - 1]) << r;
-        EXPECT_EQ(c.whyNotWritable(), "");
+        EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
         c.records.remove(20);
         c.rewrite(c.records.recordCount());
         EXPECT_TRUE(readFile(path) == testsupport::catalogBytes({records.begin(), records.end() - 1}))
@@ -474,12 +476,13 @@ TEST(Utf8Catalog, ACharacterWindows1251LacksRefusesTheRewriteNamingRecordAndFiel
     const std::string actor = "\xC3\x98resund";
     const std::string third = codepage::fromCp1251(kSecondLine.substr(0, 42)) + spaces(28) + actor +
                               codepage::fromCp1251(kSecondLine.substr(77));
-    for (const auto& [lines, message] :
+    using Unkept = catalog::RecordStore::Unkept;
+    for (const auto& [lines, place] :
          {std::pair{first + "\r\n" + second + "\r\n" + third + "\r\n",
-                    "в записи 2 (строка 2) в поле «Название фильма»"},
+                    Unkept{Unkept::Kind::ForeignCharacter, 2, 2, catalog::colName}},
           std::pair{first + "\r\n\r\n" + third + "\r\n" + second,
-                    "в записи 2 (строка 3) в поле «В главной роли»"}}) {
-        SCOPED_TRACE(message);
+                    Unkept{Unkept::Kind::ForeignCharacter, 3, 2, catalog::colRol}}}) {
+        SCOPED_TRACE(place.line);
         TempDir dir;
         const std::string path = dir.file("base.txt");
         writeFile(path, lines);
@@ -487,10 +490,8 @@ TEST(Utf8Catalog, ACharacterWindows1251LacksRefusesTheRewriteNamingRecordAndFiel
         testsupport::loadCatalogFile(c, path);
         ASSERT_EQ(c.records.recordCount(), 3);
         EXPECT_EQ(Record(c.records.row(1)), kFirst);
-        const std::string why = c.whyNotWritable();
-        EXPECT_NE(why.find("UTF-8"), std::string::npos) << why;
-        EXPECT_NE(why.find(message), std::string::npos) << why;
-        EXPECT_THROW(c.rewrite(3), platform::Exception);
+        EXPECT_EQ(c.whyNotWritable(), (catalog::Refusal{catalog::Refusal::Kind::Unkept, place}));
+        EXPECT_THROW(c.rewrite(3), catalog::CatalogRefused);
         EXPECT_EQ(readFile(path), lines);
         EXPECT_EQ(listFolder(dir.path()), "base.txt");
     }
@@ -528,7 +529,7 @@ TEST(Utf8Catalog, Windows1251TextThatIsAlsoValidUtf8IsWrittenAndReadsBackAsWritt
         catalog::Catalog c;
         testsupport::loadCatalogFile(c, path);
         c.records.remove(2);
-        EXPECT_EQ(c.whyNotWritable(), "");
+        EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
         c.rewrite(c.records.recordCount());
         EXPECT_EQ(readFile(path), testsupport::catalogBytes({latin, kSecond}));
         EXPECT_EQ(loadBytes(readFile(path)), (std::vector<Record>{latin, kSecond}));

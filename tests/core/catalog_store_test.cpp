@@ -371,12 +371,6 @@ TEST(FieldWidths, RewriteRefusesATooWideRecordBeforeTouchingTheFile) {
     } catch (const catalog::RecordNotWritable& e) {
         EXPECT_EQ(e.row, 2);
         EXPECT_EQ(e.problems, kTooWideProblems);
-        // The user is told which record and which fields, by the names of the fields
-        // they typed them in.
-        EXPECT_EQ(std::string(e.what()),
-                  "Запись 2 не помещается в строку файла базы: «Номер» (длиннее 4 символов), "
-                  "«Название фильма» (длиннее 35 символов), «Примечание» (перевод строки), "
-                  "«Дата» (длиннее 8 символов).");
     }
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(listFolder(dir.path()), "base.txt");

@@ -122,7 +122,7 @@ TEST_P(UsbStick, AddChangeDeleteExportAndTwoCopies) {
     EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
     const std::string theirs = readFile(path);
     EXPECT_TRUE(theirs == catalogBytes(records));
-    EXPECT_EQ(other.whyNotWritable(), catalog::kChangedCatalogMessage);
+    EXPECT_EQ(other.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
     other.records.append(fullWidthRecord(9));
     EXPECT_THROW(other.rewrite(other.records.recordCount()), platform::FileChanged);
     EXPECT_TRUE(readFile(path) == theirs);
@@ -181,7 +181,7 @@ TEST_F(OneSecondTimes, AnEditInTheSameSecondAsTheSaveIsSeen) {
         sameSecond = sameStamp(saved, statOf(path));
         if (!sameSecond)
             continue;
-        EXPECT_EQ(c.whyNotWritable(), catalog::kChangedCatalogMessage);
+        EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
         c.records.append(fullWidthRecord(4));
         EXPECT_THROW(c.rewrite(c.records.recordCount()), platform::FileChanged);
         EXPECT_TRUE(readFile(path) == theirs) << "the other program's edit was overwritten";
@@ -196,7 +196,7 @@ TEST_F(OneSecondTimes, ATouchChangesNothingThatASaveWouldLose) {
     // touch base.txt, a few seconds later: the time changes, the bytes stay.
     const struct timespec later[2] = {{::time(nullptr) + 5, 0}, {::time(nullptr) + 5, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
-    EXPECT_EQ(c.whyNotWritable(), "");
+    EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
     c.records.append(fullWidthRecord(4));
     EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(fullWidthRecords(4)));

@@ -392,7 +392,7 @@ TEST(FolderSyncFails, TheNewFileIsStillTheOneThisCopyWrote) {
     const auto lines = linesOf(result.out);
     ASSERT_EQ(lines.size(), 3u) << result.out << result.err;
     EXPECT_EQ(lines[0], "rewrite error 1117");
-    EXPECT_NE(result.err.find("записаны в файл базы"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("CatalogNotDurable 1117"), std::string::npos) << result.err;
     EXPECT_EQ(lines[1], "writable");
     EXPECT_EQ(lines[2], "rewrite ok");
     EXPECT_TRUE(readFile(dir.file("base.txt")) == catalogBytes(fullWidthRecords(6)));

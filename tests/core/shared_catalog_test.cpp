@@ -44,12 +44,12 @@ TEST(TwoCopies, ACopyDoesNotOverwriteWhatAnotherWroteAfterItRead) {
 
     catalog::Catalog earlier; // started before the other copy wrote
     testsupport::loadCatalogFile(earlier, path);
-    EXPECT_EQ(earlier.whyNotWritable(), "");
+    EXPECT_EQ(earlier.whyNotWritable(), catalog::Refusal{});
     anotherCopyWrites(dir.path(), 3);
     const std::string theirs = readFile(path);
     ASSERT_EQ(theirs, catalogBytes(fullWidthRecords(3)));
 
-    EXPECT_EQ(earlier.whyNotWritable(), catalog::kChangedCatalogMessage);
+    EXPECT_EQ(earlier.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
     earlier.records.append(fullWidthRecord(3, 1));
     EXPECT_THROW(earlier.rewrite(earlier.records.recordCount()), platform::FileChanged);
     EXPECT_EQ(readFile(path), theirs);
@@ -76,7 +76,7 @@ TEST(TwoCopies, ACopyGoesOnWritingWhatItWroteItself) {
     for (int n = 1; n <= 5; ++n) {
         c.records.append(fullWidthRecord(n));
         c.rewrite(c.records.recordCount());
-        EXPECT_EQ(c.whyNotWritable(), "");
+        EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
     }
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(5)));
 }
@@ -103,7 +103,7 @@ TEST(TwoCopies, ATouchThatLeavesTheBytesDoesNotStopTheNextSave) {
     catalog::Catalog c;
     testsupport::loadCatalogFile(c, path);
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); // touch base.txt
-    EXPECT_EQ(c.whyNotWritable(), "");
+    EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
     c.records.append(fullWidthRecord(3));
     c.rewrite(3);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3)));
@@ -113,7 +113,7 @@ TEST(TwoCopies, ATouchThatLeavesTheBytesDoesNotStopTheNextSave) {
     testsupport::loadCatalogFile(other, path);
     writeFile(path, catalogBytes(fullWidthRecords(3, 1)));
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
-    EXPECT_EQ(other.whyNotWritable(), catalog::kChangedCatalogMessage);
+    EXPECT_EQ(other.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
     EXPECT_THROW(other.rewrite(3), platform::FileChanged);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3, 1)));
 }
@@ -125,7 +125,7 @@ TEST(TwoCopies, AFileDeletedMeanwhileIsWrittenAnewFromMemory) {
     catalog::Catalog c;
     testsupport::loadCatalogFile(c, path);
     ASSERT_EQ(::unlink(path.c_str()), 0);
-    EXPECT_EQ(c.whyNotWritable(), ""); // nothing on disk to lose
+    EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{}); // nothing on disk to lose
     c.rewrite(c.records.recordCount());
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2)));
 }

@@ -19,6 +19,7 @@
 #include "controls/maskdateedit.h"
 #include "controls/memo.h"
 #include "controls/spinedit.h"
+#include "forms/catalogmessages.h"
 #include "mainwindow_harness.h"
 
 using testsupport::MainWindowHarness;
@@ -247,7 +248,7 @@ void MainWindowTest::lockedFileLeavesTheCatalogIncompleteAndRefusesRewrites() {
     testsupport::typeText(h.window->edName, QStringLiteral("Второй"));
     testsupport::clickButton(h.window->btAdd);
     QCOMPARE(h.messages.texts.size(), 2);
-    QCOMPARE(h.messages.texts[1], QString::fromUtf8(catalog::kUnreadCatalogMessage));
+    QCOMPARE(h.messages.texts[1], catalogmessages::refusal({catalog::Refusal::Kind::Unread}));
     QCOMPARE(h.rowCount(), 2);
     QCOMPARE(h.window->edName->text(), QStringLiteral("Второй"));
     QCOMPARE(h.baseText(), original);
@@ -315,7 +316,7 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
     testsupport::clickButton(h.window->btDel);
     QCOMPARE(h.messages.texts.size(), 4);
     for (int i = 1; i < 4; ++i)
-        QCOMPARE(h.messages.texts[i], QString::fromUtf8(catalog::kIncompleteCatalogMessage));
+        QCOMPARE(h.messages.texts[i], catalogmessages::refusal({catalog::Refusal::Kind::Incomplete}));
     QCOMPARE(h.rowCount(), loaded + 2);
     QCOMPARE(h.filmCell(1, 1), QStringLiteral(" Фильм 1"));
     // Reads of base.txt keep failing in this process: look at the file by another name.

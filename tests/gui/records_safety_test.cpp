@@ -12,6 +12,7 @@
 #include "controls/actorcombo.h"
 #include "controls/filmgrid.h"
 #include "controls/memo.h"
+#include "forms/catalogmessages.h"
 #include "mainwindow_harness.h"
 #include "platform/cp1251.h"
 #include "process.h"
@@ -131,7 +132,7 @@ void RecordsSafetyTest::anotherCopysChangeIsNotOverwritten() {
     const std::string theirs = h.baseText();
     QCOMPARE(theirs, testsupport::catalogBytes(testsupport::fullWidthRecords(3)));
 
-    const QString changed = QString::fromUtf8(catalog::kChangedCatalogMessage);
+    const QString changed = catalogmessages::refusal({catalog::Refusal::Kind::Changed});
     typeText(w.edName, QStringLiteral("Третий"));
     testsupport::clickButton(w.btAdd);
     QCOMPARE(h.messages.texts, QStringList{changed});
@@ -222,7 +223,7 @@ void RecordsSafetyTest::aPipeInPlaceOfTheCatalogIsRefusedAtOnce() {
     typeText(h.window->edName, QStringLiteral("Фильм"));
     testsupport::clickButton(h.window->btAdd);
     QCOMPARE(h.messages.texts.size(), 2);
-    QCOMPARE(h.messages.texts[1], QString::fromUtf8(catalog::kUnreadCatalogMessage));
+    QCOMPARE(h.messages.texts[1], catalogmessages::refusal({catalog::Refusal::Kind::Unread}));
     struct stat st {};
     QCOMPARE(::lstat(h.basePath().c_str(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));

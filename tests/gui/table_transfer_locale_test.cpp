@@ -12,6 +12,7 @@
 #include "core/tableexport.h"
 #include "forms/tabletransfer.h"
 #include "gui_input.h"
+#include "forms/catalogmessages.h"
 #include "mainwindow_harness.h"
 
 using testsupport::MainWindowHarness;
@@ -253,7 +254,7 @@ void TableTransferTest::importKeepsAnotherProgramsChange() {
     QVERIFY(withFileDialog([&] { chooseFileMenuItem(w, u'и'); }, [&](QFileDialog& dialog) {
         chooseFile(dialog, table);
     }));
-    QTRY_COMPARE(h.messages.texts, QStringList{QString::fromUtf8(catalog::kChangedCatalogMessage)});
+    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
     QCOMPARE(h.baseText(), theirs);
     QCOMPARE(h.rowCount(), 3);
 }

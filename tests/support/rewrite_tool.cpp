@@ -35,6 +35,11 @@
 namespace {
 
 int report(const platform::Exception& e) {
+    if (const auto* late = dynamic_cast<const catalog::CatalogNotDurable*>(&e)) {
+        std::fprintf(stderr, "EInOutError %d: CatalogNotDurable %d: the new file is in place\n",
+                     late->ErrorCode, late->ErrorCode);
+        return 2;
+    }
     if (const auto* io = dynamic_cast<const platform::EInOutError*>(&e)) {
         std::fprintf(stderr, "EInOutError %d: %s\n", io->ErrorCode, io->what());
         return 2;
@@ -78,8 +83,9 @@ int again(const std::string& folder, int count) {
     for (auto& r : testsupport::fullWidthRecords(count))
         c.records.append(std::move(r));
     rewriteAndSay(c);
-    const std::string why = c.whyNotWritable();
-    std::printf("%s\n", why.empty() ? "writable" : ("refused: " + why).c_str());
+    const catalog::Refusal why = c.whyNotWritable();
+    std::printf("%s\n", why ? ("refused: " + std::to_string(static_cast<int>(why.kind))).c_str()
+                            : "writable");
     c.records.append(testsupport::fullWidthRecord(count + 1));
     rewriteAndSay(c);
     return 0;

@@ -71,9 +71,24 @@ int ioErrorCodeOf(const std::function<void()>& op) {
     return 0;
 }
 
+catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line) {
+    return {catalog::Refusal::Kind::Unkept, {kind, line}};
+}
+
+catalog::Refusal unreadableFrom(int line) {
+    return {catalog::Refusal::Kind::UnreadableEncoding, {}, line};
+}
+
 } // namespace testsupport
 
 namespace catalog {
+
+void PrintTo(const Refusal& refusal, std::ostream* os) {
+    *os << "{refusal " << static_cast<int>(refusal.kind) << ", unkept "
+        << static_cast<int>(refusal.unkept.kind) << " at line " << refusal.unkept.line << " row "
+        << refusal.unkept.row << " column " << refusal.unkept.column << ", line " << refusal.line
+        << "}";
+}
 
 void PrintTo(const Record& record, std::ostream* os) {
     static const char hex[] = "0123456789ABCDEF";

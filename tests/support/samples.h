@@ -31,7 +31,15 @@ int ioErrorCodeOf(const std::function<void()>& op);
 
 } // namespace testsupport
 
+namespace testsupport {
+// The refusals of a catalog file that holds what its records do not, at a line.
+catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line);
+catalog::Refusal unreadableFrom(int line);
+} // namespace testsupport
+
 namespace catalog {
 // Shows a record in test failures as its eight fields, bytes outside ASCII in hex.
 void PrintTo(const Record& record, std::ostream* os);
+// Shows a refusal as its kind and place.
+void PrintTo(const Refusal& refusal, std::ostream* os);
 } // namespace catalog

@@ -1,0 +1,24 @@
+#pragma once
+// The main window's words for what the catalog decides: why a rewrite is refused, a record
+// that does not fit its line, a save the system could not confirm, a backup left stale.
+// The core returns these as values; their texts stand here, in one place.
+
+#include <QString>
+#include <vector>
+
+#include "core/catalog.h"
+
+namespace catalogmessages {
+
+// What a column is called where the user types it.
+QString columnTitle(int column);
+// Why the catalog file is not rewritten (refusal is not None).
+QString refusal(const catalog::Refusal& why);
+// A record that cannot be written as a catalog line, its fields named.
+QString recordNotWritable(int row, const std::vector<catalog::FieldProblem>& problems);
+// The changes are in base.txt, but the system could not confirm they survive a power cut.
+QString notDurable(int code);
+// base.bak still holds an older catalog than the one the run started with.
+QString staleBackup(int code);
+
+} // namespace catalogmessages
