@@ -171,18 +171,22 @@ void FindLoansTest::editMenuStandsBetweenFileAndHelp() {
     QCOMPARE(menus[1]->menu(), w.EditMenu);
 
     const QList<QAction*> items = w.EditMenu->actions();
-    QCOMPARE(items.size(), 4);
-    QCOMPARE(items[0], w.FindItem);
-    QCOMPARE(items[1], w.FindNextItem);
+    QCOMPARE(items.size(), 7);
+    QCOMPARE(items[0], w.UndoItem);
+    QCOMPARE(items[1], w.RedoItem);
     QVERIFY(items[2]->isSeparator());
-    QCOMPARE(items[3], w.LentItem);
+    QCOMPARE(items[3], w.FindItem);
+    QCOMPARE(items[4], w.FindNextItem);
+    QVERIFY(items[5]->isSeparator());
+    QCOMPARE(items[6], w.LentItem);
     QCOMPARE(w.FindItem->text(), QStringLiteral("&Найти..."));
     QCOMPARE(w.FindNextItem->text(), QStringLiteral("Найти &далее"));
-    QCOMPARE(w.LentItem->text(), QStringLiteral("&Отданные диски..."));
+    // "О" is Отменить's.
+    QCOMPARE(w.LentItem->text(), QStringLiteral("Отданные д&иски..."));
     QCOMPARE(w.FindItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     QCOMPARE(w.FindNextItem->shortcut(), QKeySequence(QStringLiteral("F3")));
     QVERIFY(w.LentItem->shortcut().isEmpty());
-    for (QAction* a : {w.FindItem, w.FindNextItem, w.LentItem}) {
+    for (QAction* a : {w.UndoItem, w.RedoItem, w.FindItem, w.FindNextItem, w.LentItem}) {
         QVERIFY(!a->icon().isNull());
         QCOMPARE(a->icon().availableSizes().value(0), QSize(40, 40));
     }
@@ -420,13 +424,13 @@ void FindLoansTest::lentListShowsAndCounts() {
         QVERIFY(qAbs(lent.frameGeometry().center().x() - mainFrame.center().x()) <= 1);
         QVERIFY(qAbs(lent.frameGeometry().center().y() - mainFrame.center().y()) <= 1);
 
-        QTableView* t = lent.sgLent;
+        QTableView* t = lent.sgList;
         QCOMPARE(QApplication::focusWidget(), t);
         QCOMPARE(t->currentIndex().row(), 0);
         QStringList headers;
         for (int c = 0; c < t->model()->columnCount(); ++c)
             headers << t->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"№", "Название фильма", "Кому", "Дата"}));
+        QCOMPARE(headers, (QStringList{"№", "Название фильма", "Кому", "Дата", "Дней"}));
         // By the given-to name in alphabetical order, letter case aside, then by number.
         QCOMPARE(column(t, 0), (QStringList{"5", "3", "1", "4"}));
         QCOMPARE(column(t, 1),
@@ -455,8 +459,8 @@ void FindLoansTest::lentListShowsAndCounts() {
     QTest::mouseClick(w.btChange, Qt::LeftButton);
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
         QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 5, дисков: 7, людям: 3."));
-        QCOMPARE(column(lent.sgLent, 0), (QStringList{"5", "2", "3", "1", "4"}));
-        QCOMPARE(lent.sgLent->currentIndex().row(), 0);
+        QCOMPARE(column(lent.sgList, 0), (QStringList{"5", "2", "3", "1", "4"}));
+        QCOMPARE(lent.sgList->currentIndex().row(), 0);
         QTest::mouseClick(lent.btClose, Qt::LeftButton);
         QVERIFY(!lent.isVisible());
     }));
@@ -467,7 +471,7 @@ void FindLoansTest::lentListSortsByAColumnClicked() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
-        QTableView* t = lent.sgLent;
+        QTableView* t = lent.sgList;
         // The current row stays on its record through every sort.
         pressKey(t, Qt::Key_Down); // "Гараж", record 3
         const struct {
@@ -511,13 +515,13 @@ void FindLoansTest::lentListKeepsOnePersonsFilmsInNumberOrder() {
     const QStringList expected{"4", "2", "9", "5", "7", "1", "3", "6", "8"};
     for (int opening = 0; opening < 2; ++opening) {
         QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
-            QCOMPARE(column(lent.sgLent, 0), expected);
+            QCOMPARE(column(lent.sgList, 0), expected);
             // The descending sort is its exact reverse.
-            clickHeader(lent.sgLent, 2);
+            clickHeader(lent.sgList, 2);
             QStringList reversed = expected;
             std::reverse(reversed.begin(), reversed.end());
-            QCOMPARE(column(lent.sgLent, 0), reversed);
-            pressKey(lent.sgLent, Qt::Key_Escape);
+            QCOMPARE(column(lent.sgList, 0), reversed);
+            pressKey(lent.sgList, Qt::Key_Escape);
         }));
         activate(&w);
     }
@@ -545,7 +549,7 @@ void FindLoansTest::lentListGoesToTheRowChosen() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
-        QTableView* t = lent.sgLent;
+        QTableView* t = lent.sgList;
         for (int i = 0; i < downs; ++i)
             pressKey(t, Qt::Key_Down);
         if (how == "Enter") {
@@ -575,12 +579,12 @@ void FindLoansTest::nothingLent() {
     TfmCatalog& w = *h.window;
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
         QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 0."));
-        QCOMPARE(lent.sgLent->model()->rowCount(), 0);
-        QCOMPARE(QApplication::focusWidget(), lent.sgLent);
+        QCOMPARE(lent.sgList->model()->rowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), lent.sgList);
         // Enter has no row to go to; the window stays until closed.
-        pressKey(lent.sgLent, Qt::Key_Return);
+        pressKey(lent.sgList, Qt::Key_Return);
         QVERIFY(lent.isVisible());
-        pressKey(lent.sgLent, Qt::Key_Escape);
+        pressKey(lent.sgList, Qt::Key_Escape);
         QVERIFY(!lent.isVisible());
     }));
     QCOMPARE(w.catalog.EditMode, 0);

@@ -19,6 +19,7 @@
 #include "forms/Loans.h"
 #include "forms/brelvo.h"
 #include "controls/application.h"
+#include "controls/form.h"
 #include "controls/filmgrid.h"
 #include "gui_testmain.h"
 #include "regional/regional.h"
@@ -45,8 +46,8 @@ public:
 private:
     void poll() {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || qobject_cast<TfmAbout*>(w) || qobject_cast<TfmExport*>(w) ||
-            qobject_cast<TfmFind*>(w) || qobject_cast<TfmLoans*>(w))
+        // The program's own windows are the test's to answer.
+        if (!w || qobject_cast<controls::Form*>(w))
             return;
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             texts << box->text();
