@@ -67,13 +67,13 @@ def scenario(desktop, executable):
     check_equal(read_bytes(program.path(BACKUP_FILE)), at_start,
                 "base.bak after the first addition")
 
-    # --- The lent disks from the menu: Alt, the second menu, its third item (past the
-    # separator). Sorted by the given-to name, Борис's film comes first; Enter selects it.
+    # --- The lent disks from the menu: Alt, the second menu, its last item (Up from the
+    # first goes round to it). Sorted by the given-to name, Борис's film comes first; Enter
+    # selects it.
     desktop.key("alt")
     desktop.key("Right")
     desktop.key("Down")
-    desktop.key("Down")
-    desktop.key("Down")
+    desktop.key("Up")
     desktop.key("Return")
     program.wait_active(LENT_TITLE)
     desktop.key("Return")
