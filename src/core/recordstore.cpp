@@ -230,7 +230,8 @@ std::vector<RecordStore::RowNumber> RecordStore::unusualNumbers(int from) const 
     char digits[16];
     for (int i = std::max(from, 1); i < entryRow(); ++i) {
         const std::string_view number = field(i, colNum);
-        const auto written = static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%d", i));
+        const auto written =
+            static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%d", i));
         if (number != std::string_view(digits, written))
             numbers.push_back({i, std::string(number)});
     }

@@ -84,8 +84,7 @@ void TfmFind::layOutControls() {
     btCancel->setGeometry(QRect(QPoint(right - button.width(), buttonsTop), button));
     btFind->setGeometry(
         QRect(QPoint(btCancel->x() - gap - button.width(), buttonsTop), button));
-    btFindAll->setGeometry(
-        QRect(QPoint(btFind->x() - gap - button.width(), buttonsTop), button));
+    btFindAll->setGeometry(QRect(QPoint(btFind->x() - gap - button.width(), buttonsTop), button));
 
     const QSize client(std::max(kClientWidth, right + rightMargin),
                        kClientHeight + taller + (button.height() - kFindBox.height()));

@@ -17,8 +17,8 @@ constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 const std::array<Column, 5> kLentColumns{{
     {u"№", catalog::colNum, 40, SortBy::Number, kRight},
-    {u"Название фильма", catalog::colName, 246, SortBy::Text, kLeft},
-    {u"Кому", catalog::colOut, 160, SortBy::Text, kLeft},
+    {u"Название фильма", catalog::colName, 210, SortBy::Text, kLeft},
+    {u"Кому", catalog::colOut, 150, SortBy::Text, kLeft},
     {u"Дата", catalog::colDatOut, 70, SortBy::Date, kLeft},
     {u"Дней", RecordListModel::kDaysSinceGiven, 45, SortBy::Days, kRight},
 }};
@@ -42,8 +42,7 @@ TfmLoans::TfmLoans(const catalog::RecordStore& records, QWidget* parent)
     btReturn->setAccessibleDescription(
         QStringLiteral("Отметить, что диски выбранного фильма вернули"));
     addButton(btReturn);
-    connect(btReturn, &QPushButton::clicked, this,
-            controls::guarded([this] { btReturnClick(); }));
+    connect(btReturn, &QPushButton::clicked, this, controls::guarded([this] { btReturnClick(); }));
 }
 
 QString TfmLoans::summaryText(const catalog::LentSummary& summary) {

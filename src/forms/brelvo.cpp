@@ -410,8 +410,8 @@ bool TfmCatalog::findEveryRecord(const QString& text) {
     bool encodable = true;
     const std::string bytes = toCp1251(text, &encodable);
     // A character the code page lacks is in no record.
-    foundRows_ = encodable ? catalog::TextSearch(bytes).allMatches(catalog.records)
-                           : std::vector<int>();
+    foundRows_ =
+        encodable ? catalog::TextSearch(bytes).allMatches(catalog.records) : std::vector<int>();
     if (foundRows_.empty()) {
         sayNotFound(text);
         return false;

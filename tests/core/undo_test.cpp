@@ -125,29 +125,66 @@ std::string untidyFile() {
 }
 
 const StepCase kStepCases[] = {
-    {"an add", [] { return numbered({"1", "2", "3"}); }, {add("Garage")}},
+    {"an add",
+     [] {
+         return numbered({"1", "2", "3"});
+     },
+     {add("Garage")}},
     {"an add to an empty catalog", [] { return std::string(); }, {add("Garage")}},
-    {"a change, its date of change included", [] { return numbered({"1", "2", "3"}); },
+    {"a change, its date of change included",
+     [] {
+         return numbered({"1", "2", "3"});
+     },
      {change(2, "Garage")}},
-    {"a return", [] { return numbered({"1", "2", "3"}); }, {giveBack(3)}},
-    {"a delete of the first record", [] { return numbered({"1", "2", "3"}); }, {remove(1)}},
-    {"a delete in the middle", [] { return numbered({"1", "2", "3", "4", "5"}); }, {remove(3)}},
-    {"a delete of the last record", [] { return numbered({"1", "2", "3"}); }, {remove(3)}},
+    {"a return",
+     [] {
+         return numbered({"1", "2", "3"});
+     },
+     {giveBack(3)}},
+    {"a delete of the first record",
+     [] {
+         return numbered({"1", "2", "3"});
+     },
+     {remove(1)}},
+    {"a delete in the middle",
+     [] {
+         return numbered({"1", "2", "3", "4", "5"});
+     },
+     {remove(3)}},
+    {"a delete of the last record",
+     [] {
+         return numbered({"1", "2", "3"});
+     },
+     {remove(3)}},
     {"a delete of the only record", [] { return numbered({"1"}); }, {remove(1)}},
     // The renumbering gives the records below the numbers of their rows; the undo gives
     // them theirs back, however far from their rows' they were.
     {"a delete among numbers that are not their rows'",
-     [] { return numbered({"1", "2", "7", "9", "10", "6"}); }, {remove(2)}},
+     [] {
+         return numbered({"1", "2", "7", "9", "10", "6"});
+     },
+     {remove(2)}},
     {"a delete in the middle of 9,999 records", manyRecords, {remove(5000)}},
-    {"an import of several records", [] { return numbered({"1", "2"}); }, {import(3)}},
+    {"an import of several records",
+     [] {
+         return numbered({"1", "2"});
+     },
+     {import(3)}},
     // A record changed (stored apart from the loaded text) is renumbered by a delete above
     // it, and gets its number back with the undo.
     {"a change, a delete above it, an add, a return",
-     [] { return numbered({"1", "2", "3", "4", "5"}); },
+     [] {
+         return numbered({"1", "2", "3", "4", "5"});
+     },
      {change(4, "Garage"), remove(2), add("Station for two"), giveBack(3), remove(4)}},
-    {"deletes one after another from the top", [] { return numbered({"1", "2", "3", "4"}); },
+    {"deletes one after another from the top",
+     [] {
+         return numbered({"1", "2", "3", "4"});
+     },
      {remove(1), remove(1), remove(1)}},
-    {"a file in another editor's form", untidyFile, {remove(1), change(1, "Three"), add("New")},
+    {"a file in another editor's form",
+     untidyFile,
+     {remove(1), change(1, "Three"), add("New")},
      false},
 };
 
@@ -188,14 +225,13 @@ TEST_P(Steps, UndoneGiveBackTheFileBeforeAndRedoneTheFileAfter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Steps, ::testing::ValuesIn(kStepCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, Steps, ::testing::ValuesIn(kStepCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+});
 
 TEST(Steps, ANewStepClearsWhatCouldBeRedone) {
     Session s(numbered({"1", "2", "3"}));

@@ -134,19 +134,23 @@ void UndoRedoTest::theItemsAreFirstDisabled() {
 
 void UndoRedoTest::eachStepIsUndoneAndRedone_data() {
     QTest::addColumn<QString>("op");
-    QTest::addColumn<QString>("what"); // the step as the undo item names it
+    QTest::addColumn<QString>("what");     // the step as the undo item names it
     QTest::addColumn<QString>("redoWhat"); // and the redo item, the film as it reads then
     QTest::addColumn<int>("rowAfterUndo");
     QTest::addColumn<int>("rowAfterRedo");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("add") << "add" << "добавление «Мимино»"
+    QTest::newRow("add") << "add"
+                         << "добавление «Мимино»"
                          << "добавление «Мимино»" << 0 << 7 << "list";
-    QTest::newRow("change") << "change" << "изменение «Ирония судьбы 2»"
+    QTest::newRow("change") << "change"
+                            << "изменение «Ирония судьбы 2»"
                             << "изменение «Ирония судьбы»" << 1 << 1 << "list";
-    QTest::newRow("delete, the keys on a button")
-        << "delete" << "удаление «Гараж»" << "удаление «Гараж»" << 3 << 0 << "button";
-    QTest::newRow("delete, the keys in the name")
-        << "delete" << "удаление «Гараж»" << "удаление «Гараж»" << 3 << 0 << "name";
+    QTest::newRow("delete, the keys on a button") << "delete"
+                                                  << "удаление «Гараж»"
+                                                  << "удаление «Гараж»" << 3 << 0 << "button";
+    QTest::newRow("delete, the keys in the name") << "delete"
+                                                  << "удаление «Гараж»"
+                                                  << "удаление «Гараж»" << 3 << 0 << "name";
 }
 
 void UndoRedoTest::eachStepIsUndoneAndRedone() {
@@ -165,7 +169,7 @@ void UndoRedoTest::eachStepIsUndoneAndRedone() {
     QVERIFY(after != before);
     verifyItems(w, "&Отменить " + what, QStringLiteral("&Повторить"));
 
-    QWidget* where = focus == "list" ? static_cast<QWidget*>(w.sgTabl)
+    QWidget* where = focus == "list"     ? static_cast<QWidget*>(w.sgTabl)
                      : focus == "button" ? static_cast<QWidget*>(w.btAdd)
                                          : static_cast<QWidget*>(w.edName);
     for (int round = 0; round < 2; ++round) {
@@ -186,11 +190,16 @@ void UndoRedoTest::eachStepIsUndoneAndRedone() {
 void UndoRedoTest::aFieldUndoesItsOwnTypingFirst_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("the name") << "name" << "ы";
-    QTest::newRow("the actor, a combo box") << "actor" << "ы";
-    QTest::newRow("the note, a memo") << "note" << "ы";
-    QTest::newRow("the disk count, a spin box") << "count" << "7";
-    QTest::newRow("the given-to name") << "out" << "ы";
+    QTest::newRow("the name") << "name"
+                              << "ы";
+    QTest::newRow("the actor, a combo box") << "actor"
+                                            << "ы";
+    QTest::newRow("the note, a memo") << "note"
+                                      << "ы";
+    QTest::newRow("the disk count, a spin box") << "count"
+                                                << "7";
+    QTest::newRow("the given-to name") << "out"
+                                       << "ы";
 }
 
 void UndoRedoTest::aFieldUndoesItsOwnTypingFirst() {
@@ -308,8 +317,7 @@ void UndoRedoTest::anotherProgramsChangeStopsTheUndo() {
     testsupport::writeFile(h.basePath(), theirs);
     w.sgTabl->setFocus();
     press(w, Qt::Key_Z);
-    QTRY_COMPARE(h.messages.texts,
-                 QStringList{QString::fromUtf8(catalog::kChangedCatalogMessage)});
+    QTRY_COMPARE(h.messages.texts, QStringList{QString::fromUtf8(catalog::kChangedCatalogMessage)});
     // Nothing undone, nothing written.
     QCOMPARE(h.rowCount(), 7);
     QCOMPARE(w.UndoItem->text(), QStringLiteral("&Отменить удаление «Гараж»"));
