@@ -487,8 +487,10 @@ void TfmCatalog::showUndoSteps() {
         case StepKind::Return: what = "возврат"; break;
         case StepKind::Import: return verb + QStringLiteral(" импорт");
         }
+        // A "&" of the name is a character, not the mark of an access key.
         return verb + QLatin1Char(' ') + QString::fromUtf8(what) +
-               QStringLiteral(" «%1»").arg(fromCp1251(name));
+               QStringLiteral(" «%1»").arg(
+                   fromCp1251(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
     };
     const UndoHistory::Step* undo = catalog.history.toUndo();
     const UndoHistory::Step* redo = catalog.history.toRedo();

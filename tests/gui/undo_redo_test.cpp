@@ -299,10 +299,13 @@ void UndoRedoTest::stepsGoBackAsFarAsTheRunWentAndANewStepEndsTheRedo() {
         w.RedoItem->trigger();
         QVERIFY(h.baseText() == files[k]);
     }
-    // A new step: what could be redone is gone.
+    // A new step: what could be redone is gone. A "&" in the name is no access key.
     h.clickFilmRow(6);
-    testsupport::clickButton(w.btDel);
-    verifyItems(w, QStringLiteral("&Отменить удаление «Вокзал для двоих»"),
+    w.edName->setFocus();
+    pressKey(w.edName, Qt::Key_End);
+    typeText(w.edName, QStringLiteral(" & Co"));
+    testsupport::clickButton(w.btChange);
+    verifyItems(w, QStringLiteral("&Отменить изменение «Вокзал для двоих && Co»"),
                 QStringLiteral("&Повторить"));
     QVERIFY(h.messages.texts.isEmpty());
 }
