@@ -210,6 +210,27 @@ def lent_picture():
     return img
 
 
+def undo_picture():
+    """A blue arrow that bends back over to the left and down: a step taken back."""
+    img = canvas(40)
+    cx, cy = 21, 22
+    for y in range(40):
+        for x in range(40):
+            r = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if 6.5 <= r <= 12.5 and y + 0.5 <= cy:
+                img[y][x] = NAVY
+    rect(img, cx + 7, cy, cx + 13, cy + 11, NAVY)  # the tail, down on the right
+    # The head, pointing down at the arc's left end.
+    for i in range(9):
+        rect(img, cx - 17 + i, cy + i, cx - 2 - i, cy + i + 1, NAVY)
+    return img
+
+
+def redo_picture():
+    """The undo arrow the other way round: a step made again."""
+    return [row[::-1] for row in undo_picture()]
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_palette_png(os.path.join(OUT, "icon32.png"), icon(32))
@@ -222,6 +243,8 @@ def main():
     write_palette_png(os.path.join(OUT, "find.png"), find_picture())
     write_palette_png(os.path.join(OUT, "findnext.png"), find_next_picture())
     write_palette_png(os.path.join(OUT, "lent.png"), lent_picture())
+    write_palette_png(os.path.join(OUT, "undo.png"), undo_picture())
+    write_palette_png(os.path.join(OUT, "redo.png"), redo_picture())
 
 
 if __name__ == "__main__":

@@ -7,8 +7,9 @@ The program runs on a private X server with the same desktop the end-to-end test
 (tests/e2e/e2e_support.py), over a catalog of 1,200 Russian films, so that the film list
 shows four-digit numbers. Film 1193 is selected, so that every entry field shows
 something; then the export dialog and the About window are opened from the menu, the
-search dialog with Ctrl+F and the lent-disks window from the menu "Правка" (a film in
-nine is lent out). Each picture is the window with the frame the window manager drew. Debian's own Python is
+search dialog with Ctrl+F, the window of every match of its text ("Найти все"), and the
+lent-disks window from the menu "Правка" (a film in nine is lent out). Last, a film is
+deleted, and the menu "Правка" is shown open, offering to undo the delete. Each picture is the window with the frame the window manager drew. Debian's own Python is
 needed, for pyatspi.
 """
 
@@ -98,16 +99,30 @@ def main():
         program.wait_window(FIND_TITLE)
         desktop.type("мягков")
         shoot("find-dialog.png")
-        desktop.key("Escape")
+        desktop.key("alt+Cyrillic_ve")  # "Найти все"
         program.wait_window_gone(FIND_TITLE)
+        found = wait_for("the window of every match",
+                         lambda: next((w.name for w in program.windows()
+                                       if w.name.startswith("Найдено: ")), None))
+        program.wait_window(found)
+        shoot("found-window.png")
+        desktop.key("Escape")
+        program.wait_window_gone(found)
         program.wait_window(MAIN_TITLE)
         desktop.key("alt+Cyrillic_er")
-        desktop.key("Cyrillic_o")
+        desktop.key("Cyrillic_i")
         program.wait_window(LENT_TITLE)
         shoot("lent-disks.png")
         desktop.key("Escape")
         program.wait_window_gone(LENT_TITLE)
         program.wait_window(MAIN_TITLE)
+        # A film deleted, and the menu that offers it back.
+        desktop.click(program.button("Удалить"))
+        desktop.run(["xdotool", "mousemove", "--sync", "0", "0"])
+        desktop.key("alt+Cyrillic_er")
+        program.wait_menu_item("Отменить удаление «Ирония судьбы, подарочное»")
+        shoot("edit-menu.png")
+        desktop.key("Escape", "Escape")
         desktop.key("alt+F4")
         program.wait_exit()
     return 0

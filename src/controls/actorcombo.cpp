@@ -28,6 +28,21 @@ public:
     void restore(QLineEdit* edit) const {
         if (edit->text() != text_)
             edit->setText(text_);
+        restoreCursor(edit);
+    }
+
+    // The same as an edit of the text `from`, which the user can undo as their own (setting
+    // the text anew would leave nothing to undo).
+    void restoreUndoably(QLineEdit* edit, const QString& from) const {
+        const QSignalBlocker blocker(edit); // no completion, no second following
+        edit->setText(from);
+        edit->selectAll();
+        edit->insert(text_);
+        restoreCursor(edit);
+    }
+
+private:
+    void restoreCursor(QLineEdit* edit) const {
         if (selectionStart_ >= 0 && selectionLength_ > 0) {
             const bool cursorAtStart = cursor_ == selectionStart_;
             edit->setSelection(cursorAtStart ? selectionStart_ + selectionLength_ : selectionStart_,
@@ -37,7 +52,6 @@ public:
         }
     }
 
-private:
     QString text_;
     int cursor_;
     int selectionStart_;
@@ -116,12 +130,17 @@ void ActorCombo::followText() {
     if (following_ || item == currentIndex())
         return;
     following_ = true;
+    const int before = currentIndex();
     {
         const QSignalBlocker blocker(this);
         setCurrentIndex(item);
     }
-    // No item at all would have emptied the field.
-    shown.restore(lineEdit());
+    // No item at all would have emptied the field. The text was the item's until the user
+    // changed it: that change stays theirs to undo.
+    if (before >= 0 && item < 0)
+        shown.restoreUndoably(lineEdit(), itemText(before));
+    else
+        shown.restore(lineEdit());
     following_ = false;
 }
 

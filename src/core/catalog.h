@@ -13,6 +13,7 @@
 #include "core/actorlist.h"
 #include "core/record.h"
 #include "core/recordstore.h"
+#include "core/undo.h"
 #include "platform/files.h"
 
 namespace catalog {
@@ -57,6 +58,8 @@ class Catalog {
 public:
     RecordStore records; // the record table sgTabl2 and the film list sgTabl
     ActorList actors;    // the items of the actor combo box
+    // The steps of this run that changed the records, to be taken back and made again.
+    UndoHistory history;
 
     int CurRow = 0;
     int EditMode = 0;

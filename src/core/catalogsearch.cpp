@@ -123,6 +123,16 @@ int TextSearch::findAfter(const RecordStore& store, int after) const {
     return 0;
 }
 
+std::vector<int> TextSearch::allMatches(const RecordStore& store) const {
+    std::vector<int> rows;
+    if (empty())
+        return rows;
+    for (int r = 1; r <= store.recordCount(); ++r)
+        if (matches(store, r))
+            rows.push_back(r);
+    return rows;
+}
+
 std::vector<int> lentRows(const RecordStore& store) {
     std::vector<int> rows;
     for (int r = 1; r <= store.recordCount(); ++r)

@@ -32,6 +32,8 @@ public:
     // The first record after row `after` that matches, going on from row 1 after the last
     // record (so `after` itself comes last); 0 when no record matches.
     int findAfter(const RecordStore& store, int after) const;
+    // Every record that matches, in the order of their rows.
+    std::vector<int> allMatches(const RecordStore& store) const;
     // Whether the text occurs in one field's bytes.
     bool occursIn(std::string_view field) const;
 

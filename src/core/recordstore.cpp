@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -207,28 +208,62 @@ void RecordStore::replace(int r, Record record) {
         observer_->rowsChanged(r, r);
 }
 
+void RecordStore::setNumber(int r, std::string number) {
+    Row& place = rows_[static_cast<std::size_t>(r)];
+    if (place.stored < 0 && number.size() <= place.num.size()) {
+        number.copy(place.num.data(), number.size());
+        place.numLength = static_cast<std::uint8_t>(number.size());
+        return;
+    }
+    if (place.stored < 0) // a number too long to keep beside a loaded record
+        store(place, Record(row(r)));
+    stored_[static_cast<std::size_t>(place.stored)].Num = std::move(number);
+}
+
 void RecordStore::remove(int r) {
     assert(r >= 1 && r <= recordCount());
     if (observer_)
         observer_->beginRemoveRow(r);
     release(rows_[static_cast<std::size_t>(r)]);
     rows_.erase(rows_.begin() + r);
-    for (int i = r; i < entryRow(); ++i) {
-        Row& place = rows_[static_cast<std::size_t>(i)];
-        std::string number = std::to_string(i);
-        if (place.stored < 0 && number.size() <= place.num.size()) {
-            number.copy(place.num.data(), number.size());
-            place.numLength = static_cast<std::uint8_t>(number.size());
-            continue;
-        }
-        if (place.stored < 0) // a number too long to keep beside a loaded record
-            store(place, Record(row(i)));
-        stored_[static_cast<std::size_t>(place.stored)].Num = std::move(number);
-    }
+    for (int i = r; i < entryRow(); ++i)
+        setNumber(i, std::to_string(i));
     if (observer_) {
         observer_->endRemoveRow();
         if (r < entryRow())
             observer_->rowsChanged(r, entryRow() - 1);
+    }
+}
+
+std::vector<RecordStore::RowNumber> RecordStore::unusualNumbers(int from) const {
+    std::vector<RowNumber> numbers;
+    char digits[16];
+    for (int i = std::max(from, 1); i < entryRow(); ++i) {
+        const std::string_view number = field(i, colNum);
+        const auto written =
+            static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%d", i));
+        if (number != std::string_view(digits, written))
+            numbers.push_back({i, std::string(number)});
+    }
+    return numbers;
+}
+
+void RecordStore::insert(int r, Record record, const std::vector<RowNumber>& numbers) {
+    assert(r >= 1 && r <= entryRow());
+    if (observer_)
+        observer_->beginInsertRow(r);
+    rows_.emplace(rows_.begin() + r);
+    store(rows_[static_cast<std::size_t>(r)], std::move(record));
+    auto given = numbers.begin();
+    for (int i = r + 1; i < entryRow(); ++i) {
+        while (given != numbers.end() && given->row < i)
+            ++given;
+        setNumber(i, given != numbers.end() && given->row == i ? given->number : std::to_string(i));
+    }
+    if (observer_) {
+        observer_->endInsertRow();
+        if (r + 1 < entryRow())
+            observer_->rowsChanged(r + 1, entryRow() - 1);
     }
 }
 

@@ -91,6 +91,19 @@ public:
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers
     // of their new rows.
     void remove(int r);
+    // A number a row had that was not its row's: what remove() renumbered and an insert()
+    // that takes the removal back gives back.
+    struct RowNumber {
+        int row;
+        std::string number;
+        bool operator==(const RowNumber&) const = default;
+    };
+    // The numbers of the rows from `from` on that differ from their rows' numbers.
+    std::vector<RowNumber> unusualNumbers(int from) const;
+    // Puts the record into row r, 1 <= r <= entryRow(): the reverse of remove(r). The rows
+    // from r + 1 on take the numbers of their rows, but for those in numbers, which take
+    // the number given there (their rows counted after the insert).
+    void insert(int r, Record record, const std::vector<RowNumber>& numbers = {});
 
     // The text of the last appendFileText(), or nothing.
     std::shared_ptr<const platform::Bytes> lastText() const {
@@ -123,6 +136,7 @@ private:
     std::string_view loadedField(const Row& row, int column) const;
     void store(Row& row, Record record);
     void release(Row& row);
+    void setNumber(int r, std::string number);
 
     std::vector<Row> rows_;
     // The texts records were loaded from; shared, so that a catalog can keep the last one

@@ -21,17 +21,26 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* edFind = nullptr;
     QPushButton* btFind = nullptr;
+    QPushButton* btFindAll = nullptr;
     QPushButton* btCancel = nullptr;
 
     // Looks for the text; true when a record was found and selected. Set by the owner.
     std::function<bool(const QString&)> findText;
+    // Looks for every record with the text; true when there is one, which the owner lists
+    // once the dialog has closed. Set by the owner.
+    std::function<bool(const QString&)> findAll;
 
     // Looks for the typed text: found, the dialog closes; not found, it stays open with
     // the text selected for another try. An empty text does nothing.
     void btFindClick();
+    // The same for every match at once.
+    void btFindAllClick();
     void btCancelClick();
 
 protected:
+    // Closes the dialog when look found something; otherwise keeps it for another try.
+    void lookFor(const std::function<bool(const QString&)>& look);
+
     void showEvent(QShowEvent* event) override;
     QWidget* firstFocus() const override;
     void layOutControls() override;

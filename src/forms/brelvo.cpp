@@ -22,6 +22,7 @@
 #include "forms/About.h"
 #include "forms/Export.h"
 #include "forms/Find.h"
+#include "forms/Found.h"
 #include "forms/catalogmessages.h"
 #include "forms/Loans.h"
 #include "forms/tabletransfer.h"
@@ -37,6 +38,7 @@
 #include "controls/oneline.h"
 #include "controls/spinedit.h"
 #include "controls/textfit.h"
+#include "controls/undokeys.h"
 #include "regional/regional.h"
 
 namespace {
@@ -140,6 +142,8 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
     sgTabl->horizontalHeader()->resizeSection(1, 150);
     sgTabl->setCurrentRow(1);
     sgTabl2->setModel(recordTable_);
+    catalog.history.changed = [this] { showUndoSteps(); };
+    showUndoSteps();
 
     for (const QString& actor : presetActors())
         catalog.actors.offer(toCp1251(actor));
@@ -155,6 +159,7 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
 TfmCatalog::~TfmCatalog() {
     delete fmFind;
     delete fmLoans;
+    delete fmFound;
     // The views and their models read the catalog, a member, which is gone before the
     // window's base class deletes its children: take them down while it is still here.
     catalog.records.setObserver(nullptr);
@@ -288,6 +293,11 @@ void TfmCatalog::createEditMenu(QStyle* pictureStyle) {
     EditMenu = new QMenu(QStringLiteral("П&равка"), mmMenu);
     EditMenu->setStyle(pictureStyle);
     mmMenu->insertMenu(Help->menuAction(), EditMenu);
+    UndoItem = EditMenu->addAction(QIcon(QStringLiteral(":/undo.png")), QString());
+    UndoItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoItem = EditMenu->addAction(QIcon(QStringLiteral(":/redo.png")), QString());
+    RedoItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EditMenu->addSeparator();
     FindItem =
         EditMenu->addAction(QIcon(QStringLiteral(":/find.png")), QStringLiteral("&Найти..."));
     FindItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -296,11 +306,13 @@ void TfmCatalog::createEditMenu(QStyle* pictureStyle) {
     FindNextItem->setShortcut(QKeySequence(Qt::Key_F3));
     EditMenu->addSeparator();
     LentItem = EditMenu->addAction(QIcon(QStringLiteral(":/lent.png")),
-                                   QStringLiteral("&Отданные диски..."));
+                                   QStringLiteral("Отданные д&иски..."));
     connect(FindItem, &QAction::triggered, this, controls::guarded([this] { FindItemClick(); }));
     connect(FindNextItem, &QAction::triggered, this,
             controls::guarded([this] { FindNextItemClick(); }));
     connect(LentItem, &QAction::triggered, this, controls::guarded([this] { LentItemClick(); }));
+    connect(UndoItem, &QAction::triggered, this, controls::guarded([this] { UndoItemClick(); }));
+    connect(RedoItem, &QAction::triggered, this, controls::guarded([this] { RedoItemClick(); }));
 }
 
 void TfmCatalog::setUpKeyboard() {
@@ -312,6 +324,10 @@ void TfmCatalog::setUpKeyboard() {
     seKol->onKeyPress = [this](QChar& k) { seKolKeyPress(k); };
     controls::setDefaultButton(btAdd, {edName, edDate, edOut, edDatOut, sgTabl, edRol});
     controls::setEnterClicksFocusedButton({btAdd, btChange, Button1, btDel});
+    // Ctrl+Z in a field undoes the typing there, if any; otherwise the catalog's last step.
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{edName, edRol, mmText, seKol, edOut, edDatOut})
+        controls::shareUndoKeys(field);
 }
 
 bool TfmCatalog::event(QEvent* e) {
@@ -405,9 +421,12 @@ void TfmCatalog::FindItemClick() {
     if (!fmFind) {
         fmFind = new TfmFind(this);
         fmFind->findText = [this](const QString& text) { return findFromCurrentRow(text); };
+        fmFind->findAll = [this](const QString& text) { return findEveryRecord(text); };
     }
     fmFind->edFind->setText(lastSearch_);
     fmFind->exec();
+    if (!foundRows_.empty())
+        showFoundRecords();
 }
 
 void TfmCatalog::FindNextItemClick() {
@@ -419,8 +438,10 @@ void TfmCatalog::FindNextItemClick() {
 }
 
 void TfmCatalog::LentItemClick() {
-    if (!fmLoans)
+    if (!fmLoans) {
         fmLoans = new TfmLoans(catalog.records, this);
+        fmLoans->returnFilm = [this](int row) { return returnFilm(row); };
+    }
     fmLoans->refresh();
     if (fmLoans->exec() == QDialog::Accepted && fmLoans->chosenRow() > 0)
         selectRecord(fmLoans->chosenRow());
@@ -435,12 +456,113 @@ bool TfmCatalog::findFromCurrentRow(const QString& text) {
         encodable ? catalog::TextSearch(bytes).findAfter(catalog.records, sgTabl->currentRow())
                   : 0;
     if (row == 0) {
-        const QString message = QStringLiteral("Ничего не найдено: «%1».");
-        controls::showMessage(message.arg(controls::fitForMessage(text, message.arg(QString()))));
+        sayNotFound(text);
         return false;
     }
     selectRecord(row);
     return true;
+}
+
+void TfmCatalog::sayNotFound(const QString& text) {
+    const QString message = QStringLiteral("Ничего не найдено: «%1».");
+    controls::showMessage(message.arg(controls::fitForMessage(text, message.arg(QString()))));
+}
+
+bool TfmCatalog::findEveryRecord(const QString& text) {
+    lastSearch_ = text;
+    bool encodable = true;
+    const std::string bytes = toCp1251(text, &encodable);
+    // A character the code page lacks is in no record.
+    foundRows_ =
+        encodable ? catalog::TextSearch(bytes).allMatches(catalog.records) : std::vector<int>();
+    if (foundRows_.empty()) {
+        sayNotFound(text);
+        return false;
+    }
+    return true;
+}
+
+void TfmCatalog::showFoundRecords() {
+    if (!fmFound)
+        fmFound = new TfmFound(catalog.records, this);
+    fmFound->showFound(lastSearch_, std::exchange(foundRows_, {}));
+    if (fmFound->exec() == QDialog::Accepted && fmFound->chosenRow() > 0)
+        selectRecord(fmFound->chosenRow());
+}
+
+bool TfmCatalog::returnFilm(int row) {
+    if (!catalogMayBeRewritten())
+        return false;
+    Record record(catalog.records.row(row));
+    record.Out.clear();
+    record.DatOut.clear();
+    catalog.history.replace(catalog.records, row, std::move(record), catalog::StepKind::Return);
+    if (catalog.EditMode == 1 && sgTabl->currentRow() == row) {
+        edOut->setText(QString());
+        edDatOut->setFromStored(QString());
+    }
+    rewriteCatalog();
+    return true;
+}
+
+// --- Undo and redo ---------------------------------------------------------------------
+
+void TfmCatalog::UndoItemClick() {
+    undoOrRedo(false);
+}
+
+void TfmCatalog::RedoItemClick() {
+    undoOrRedo(true);
+}
+
+void TfmCatalog::undoOrRedo(bool redo) {
+    using catalog::UndoHistory;
+    UndoHistory& history = catalog.history;
+    if (!(redo ? history.toRedo() : history.toUndo()) || !catalogMayBeRewritten())
+        return;
+    const UndoHistory::Step* step =
+        redo ? history.redo(catalog.records) : history.undo(catalog.records);
+    const int row = redo ? UndoHistory::rowAfterRedo(*step) : UndoHistory::rowAfterUndo(*step);
+    // The fields follow memory before the rewrite, which may fail: memory holds the step
+    // taken back either way, and the next rewrite writes it.
+    if (row > 0) {
+        selectRecord(row);
+    } else {
+        sgTabl->setCurrentRow(catalog.records.entryRow());
+        fieldsLeaveTheRecord();
+        emptyFields();
+    }
+    rewriteCatalog();
+}
+
+void TfmCatalog::showUndoSteps() {
+    using catalog::StepKind;
+    using catalog::UndoHistory;
+    const auto caption = [](const QString& verb, const UndoHistory::Step* step,
+                            const std::string& name) {
+        if (!step)
+            return verb;
+        const char* what = "";
+        switch (step->kind) {
+        case StepKind::Add: what = "добавление"; break;
+        case StepKind::Change: what = "изменение"; break;
+        case StepKind::Delete: what = "удаление"; break;
+        case StepKind::Return: what = "возврат"; break;
+        case StepKind::Import: return verb + QStringLiteral(" импорт");
+        }
+        // A "&" of the name is a character, not the mark of an access key.
+        return verb + QLatin1Char(' ') + QString::fromUtf8(what) +
+               QStringLiteral(" «%1»").arg(
+                   fromCp1251(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    };
+    const UndoHistory::Step* undo = catalog.history.toUndo();
+    const UndoHistory::Step* redo = catalog.history.toRedo();
+    UndoItem->setText(caption(QStringLiteral("&Отменить"), undo,
+                              undo ? UndoHistory::nameBeforeUndo(*undo) : std::string()));
+    UndoItem->setEnabled(undo != nullptr);
+    RedoItem->setText(caption(QStringLiteral("&Повторить"), redo,
+                              redo ? UndoHistory::nameBeforeRedo(*redo) : std::string()));
+    RedoItem->setEnabled(redo != nullptr);
 }
 
 void TfmCatalog::selectRecord(int row) {
@@ -630,24 +752,26 @@ void TfmCatalog::btAddClick() {
         return;
 
     const QString actor = edRol->currentText();
-    catalog.records.append(std::move(record));
+    catalog.history.append(catalog.records, {std::move(record)});
     fieldsLeaveTheRecord();
     offerActor(actor);
     if (!rewriteCatalog())
         return;
 
-    edName->clear();
+    // Set anew rather than cleared, which a field would offer to undo: the fields are filled
+    // afresh, and Ctrl+Z in them takes back the Add itself.
+    edName->setText(QString());
     seKol->setText(QStringLiteral("1"));
     edRol->setEditText(QString());
     edDate->setText(regional::todayDateText());
     clearNote();
-    edOut->clear();
+    edOut->setText(QString());
     edDatOut->clearPositions();
     edName->setFocus();
 }
 
 void TfmCatalog::Button1Click() {
-    edName->clear();
+    edName->setText(QString());
     edDate->setText(regional::todayDateText());
     edRol->setEditText(QString());
     seKol->setText(QStringLiteral("1"));
@@ -720,7 +844,7 @@ void TfmCatalog::btChangeClick() {
     if (!catalogMayBeRewritten() || !recordFromFields(r, record))
         return;
     btChange->setEnabled(false);
-    catalog.records.replace(r, std::move(record));
+    catalog.history.replace(catalog.records, r, std::move(record));
     rewriteCatalog();
 }
 
@@ -743,7 +867,7 @@ void TfmCatalog::btDelClick() {
                     .arg(catalog::kMaxRecords));
             return;
         }
-        catalog.records.remove(s);
+        catalog.history.remove(catalog.records, s);
         sgTabl->setCurrentRow(std::min(s, catalog.records.entryRow()));
         // Before the rewrite, which may fail: the fields still show the deleted record.
         fieldsLeaveTheRecord();
@@ -752,7 +876,11 @@ void TfmCatalog::btDelClick() {
     } else {
         fieldsLeaveTheRecord();
     }
-    edName->clear();
+    emptyFields();
+}
+
+void TfmCatalog::emptyFields() {
+    edName->setText(QString());
     edDate->setText(regional::todayDateText());
     edRol->setEditText(QString());
     seKol->setText(QStringLiteral("1"));

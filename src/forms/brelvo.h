@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 #include "core/catalog.h"
 #include "forms/catalogmodel.h"
@@ -20,6 +21,7 @@ class QTableView;
 class TfmAbout;
 class TfmExport;
 class TfmFind;
+class TfmFound;
 class TfmLoans;
 
 namespace controls {
@@ -46,6 +48,7 @@ public:
     // The search dialog and the lent-disks window, made at their first use.
     TfmFind* fmFind = nullptr;
     TfmLoans* fmLoans = nullptr;
+    TfmFound* fmFound = nullptr; // every match of a search, made at its first use
 
     QFrame* Panel1 = nullptr;
     QLineEdit* edName = nullptr;
@@ -78,6 +81,8 @@ public:
     QAction* TableImportItem = nullptr;
     QAction* Exit = nullptr;
     QAction* About = nullptr;
+    QAction* UndoItem = nullptr;
+    QAction* RedoItem = nullptr;
     QAction* FindItem = nullptr;
     QAction* FindNextItem = nullptr;
     QAction* LentItem = nullptr;
@@ -105,6 +110,8 @@ public:
     void FindItemClick();
     void FindNextItemClick();
     void LentItemClick();
+    void UndoItemClick();
+    void RedoItemClick();
 
     // The actors offered at start, sorted.
     static const QStringList& presetActors();
@@ -138,6 +145,22 @@ private:
     // Looks for the text from the record after the current row on; a record found becomes
     // the current row, shown as a click on it shows it. Not found, says so.
     bool findFromCurrentRow(const QString& text);
+    // Looks for every record with the text; found, keeps them for the window that lists
+    // them. Not found, says so.
+    bool findEveryRecord(const QString& text);
+    void sayNotFound(const QString& text);
+    // Lists the records the last "Найти все" found; the one chosen there is selected.
+    void showFoundRecords();
+    // Marks the disks of the record in row returned, as one step; false when the catalog
+    // may not be rewritten (after the message).
+    bool returnFilm(int row);
+    // Takes the last step back (redo: makes the step undone last again), as a rewrite like
+    // any other, and makes the record it touched current.
+    void undoOrRedo(bool redo);
+    // The menu's undo and redo items name the steps they would take.
+    void showUndoSteps();
+    // The fields as a Delete leaves them.
+    void emptyFields();
     // Makes row current, scrolled into view, and shows its record in the entry fields.
     void selectRecord(int row);
     // Empties the memo, which then no longer shows a selected record's note.
@@ -150,6 +173,8 @@ private:
     QString shownNote_;
     // The text of the last search, for "Найти далее"; empty before the first one.
     QString lastSearch_;
+    // What the last "Найти все" found, until the dialog has closed.
+    std::vector<int> foundRows_;
     bool noteShown_ = false;
     CatalogModel* filmList_ = nullptr;
     CatalogModel* recordTable_ = nullptr;

@@ -137,6 +137,24 @@ TEST(Search, NoMatchAndEmptyTextFindNothing) {
     EXPECT_EQ(TextSearch("a").findAfter(none, 1), 0);
 }
 
+TEST(Search, AllMatchesListsEveryMatchingRecordInRowOrder) {
+    Films f;
+    const struct {
+        const char* text;
+        std::vector<int> rows;
+    } cases[] = {
+        {"маша", {1, 3}},
+        {"петр", {4, 5}},   // "Пётр" and "Петр": ё is е; loaded and added rows alike
+        {"е", {1, 2, 3, 4, 5}},
+        {"Бондарчук", {}},
+        {"", {}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.text);
+        EXPECT_EQ(TextSearch(cp(tc.text)).allMatches(f.store()), tc.rows);
+    }
+}
+
 TEST(Lent, ListsRecordsWithAGivenToNameAndCountsThem) {
     Films f;
     // Row 2's given-to name is blanks only: not lent.

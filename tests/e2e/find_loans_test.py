@@ -2,9 +2,12 @@
 morning's catalog kept as base.bak.
 
 A word of an actor is looked for with Ctrl+F, F3 goes on to the next film with it, the
-lent-disks window is opened from the menu "Правка" by its access keys and Enter on a row
+lent-disks window is opened from the menu "Правка" by its access keys (with the days since
+each disk was given) and Enter on a row
 selects that film in the main window. Two films are then added: base.bak must be the
 catalog exactly as it was at start, and base.txt the catalog with both."""
+
+import datetime
 
 from e2e_support import (
     BACKUP_FILE, CATALOG_FILE, FIND_TITLE, LENT_TITLE, MAIN_TITLE, NAME_LABEL, OUT_LABEL, Film,
@@ -27,6 +30,12 @@ FILMS = [
 ADDED = [Film("Москва слезам не верит", rol="Андрей Мягков", note="Рязанов ", out="Борис",
               date_given="05.01.26"),
          Film("Родня")]
+
+
+def days_since(given):
+    """The lent list's days since a date given as dd.mm.yy."""
+    day, month, year = (int(part) for part in given.split("."))
+    return str((datetime.date.today() - datetime.date(2000 + year, month, day)).days)
 
 
 def lent_rows(window):
@@ -67,10 +76,11 @@ def scenario(desktop, executable):
     # --- The lent disks, from the menu by its access keys, sorted by the given-to name.
     desktop.key("alt+Cyrillic_er")
     program.wait_menu_item("Отданные диски...")
-    desktop.key("Cyrillic_o")
+    desktop.key("Cyrillic_i")
     lent = program.wait_window(LENT_TITLE)
-    check_equal(lent_rows(lent), [("3", "Гараж", "Борис", "05.01.26"),
-                                  ("1", "Ирония судьбы", "Маша", "31.12.25")],
+    check_equal(lent_rows(lent), [("3", "Гараж", "Борис", "05.01.26", days_since("05.01.26")),
+                                  ("1", "Ирония судьбы", "Маша", "31.12.25",
+                                   days_since("31.12.25"))],
                 "the lent-disks table")
     check("Отдано фильмов: 2, дисков: 3, людям: 2." in labels_of(lent),
           f"the line above the table: {labels_of(lent)!r}")

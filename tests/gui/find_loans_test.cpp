@@ -13,6 +13,7 @@
 #include "controls/actorcombo.h"
 #include "controls/filmgrid.h"
 #include "controls/memo.h"
+#include "forms/Found.h"
 #include "mainwindow_harness.h"
 
 using testsupport::MainWindowHarness;
@@ -157,6 +158,12 @@ private slots:
     void lentListGoesToTheRowChosen_data();
     void lentListGoesToTheRowChosen();
     void nothingLent();
+    void returnTakesTheFilmOffTheListAsOneStep();
+    void returningTheLastRowMakesTheOneAboveCurrent();
+    void daysSinceGivenSortAsNumbers();
+    void aSortKeepsTheCurrentFilmInViewAndStaysUntilTheEnd();
+    void findAllListsEveryMatch();
+    void findAllWithNoMatchSaysSoAndKeepsTheDialog();
 };
 
 void FindLoansTest::editMenuStandsBetweenFileAndHelp() {
@@ -171,18 +178,22 @@ void FindLoansTest::editMenuStandsBetweenFileAndHelp() {
     QCOMPARE(menus[1]->menu(), w.EditMenu);
 
     const QList<QAction*> items = w.EditMenu->actions();
-    QCOMPARE(items.size(), 4);
-    QCOMPARE(items[0], w.FindItem);
-    QCOMPARE(items[1], w.FindNextItem);
+    QCOMPARE(items.size(), 7);
+    QCOMPARE(items[0], w.UndoItem);
+    QCOMPARE(items[1], w.RedoItem);
     QVERIFY(items[2]->isSeparator());
-    QCOMPARE(items[3], w.LentItem);
+    QCOMPARE(items[3], w.FindItem);
+    QCOMPARE(items[4], w.FindNextItem);
+    QVERIFY(items[5]->isSeparator());
+    QCOMPARE(items[6], w.LentItem);
     QCOMPARE(w.FindItem->text(), QStringLiteral("&Найти..."));
     QCOMPARE(w.FindNextItem->text(), QStringLiteral("Найти &далее"));
-    QCOMPARE(w.LentItem->text(), QStringLiteral("&Отданные диски..."));
+    // "О" is Отменить's.
+    QCOMPARE(w.LentItem->text(), QStringLiteral("Отданные д&иски..."));
     QCOMPARE(w.FindItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     QCOMPARE(w.FindNextItem->shortcut(), QKeySequence(QStringLiteral("F3")));
     QVERIFY(w.LentItem->shortcut().isEmpty());
-    for (QAction* a : {w.FindItem, w.FindNextItem, w.LentItem}) {
+    for (QAction* a : {w.UndoItem, w.RedoItem, w.FindItem, w.FindNextItem, w.LentItem}) {
         QVERIFY(!a->icon().isNull());
         QCOMPARE(a->icon().availableSizes().value(0), QSize(40, 40));
     }
@@ -420,13 +431,13 @@ void FindLoansTest::lentListShowsAndCounts() {
         QVERIFY(qAbs(lent.frameGeometry().center().x() - mainFrame.center().x()) <= 1);
         QVERIFY(qAbs(lent.frameGeometry().center().y() - mainFrame.center().y()) <= 1);
 
-        QTableView* t = lent.sgLent;
+        QTableView* t = lent.sgList;
         QCOMPARE(QApplication::focusWidget(), t);
         QCOMPARE(t->currentIndex().row(), 0);
         QStringList headers;
         for (int c = 0; c < t->model()->columnCount(); ++c)
             headers << t->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"№", "Название фильма", "Кому", "Дата"}));
+        QCOMPARE(headers, (QStringList{"№", "Название фильма", "Кому", "Дата", "Дней"}));
         // By the given-to name in alphabetical order, letter case aside, then by number.
         QCOMPARE(column(t, 0), (QStringList{"5", "3", "1", "4"}));
         QCOMPARE(column(t, 1),
@@ -455,8 +466,8 @@ void FindLoansTest::lentListShowsAndCounts() {
     QTest::mouseClick(w.btChange, Qt::LeftButton);
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
         QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 5, дисков: 7, людям: 3."));
-        QCOMPARE(column(lent.sgLent, 0), (QStringList{"5", "2", "3", "1", "4"}));
-        QCOMPARE(lent.sgLent->currentIndex().row(), 0);
+        QCOMPARE(column(lent.sgList, 0), (QStringList{"5", "2", "3", "1", "4"}));
+        QCOMPARE(lent.sgList->currentIndex().row(), 0);
         QTest::mouseClick(lent.btClose, Qt::LeftButton);
         QVERIFY(!lent.isVisible());
     }));
@@ -467,7 +478,7 @@ void FindLoansTest::lentListSortsByAColumnClicked() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
-        QTableView* t = lent.sgLent;
+        QTableView* t = lent.sgList;
         // The current row stays on its record through every sort.
         pressKey(t, Qt::Key_Down); // "Гараж", record 3
         const struct {
@@ -507,17 +518,19 @@ void FindLoansTest::lentListKeepsOnePersonsFilmsInNumberOrder() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     // By the name as the actor list orders names (Latin before Cyrillic, case aside), one
-    // person's films by number, and the same at every opening.
-    const QStringList expected{"4", "2", "9", "5", "7", "1", "3", "6", "8"};
-    for (int opening = 0; opening < 2; ++opening) {
+    // person's films by number, and the same at every opening (the window keeps the sort
+    // last chosen: a click on the header at each opening turns it round).
+    const QStringList ascending{"4", "2", "9", "5", "7", "1", "3", "6", "8"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    for (int opening = 0; opening < 3; ++opening) {
         QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
-            QCOMPARE(column(lent.sgLent, 0), expected);
+            const bool up = opening % 2 == 0;
+            QCOMPARE(column(lent.sgList, 0), up ? ascending : descending);
             // The descending sort is its exact reverse.
-            clickHeader(lent.sgLent, 2);
-            QStringList reversed = expected;
-            std::reverse(reversed.begin(), reversed.end());
-            QCOMPARE(column(lent.sgLent, 0), reversed);
-            pressKey(lent.sgLent, Qt::Key_Escape);
+            clickHeader(lent.sgList, 2);
+            QCOMPARE(column(lent.sgList, 0), up ? descending : ascending);
+            pressKey(lent.sgList, Qt::Key_Escape);
         }));
         activate(&w);
     }
@@ -545,7 +558,7 @@ void FindLoansTest::lentListGoesToTheRowChosen() {
     QVERIFY(h.start());
     TfmCatalog& w = *h.window;
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
-        QTableView* t = lent.sgLent;
+        QTableView* t = lent.sgList;
         for (int i = 0; i < downs; ++i)
             pressKey(t, Qt::Key_Down);
         if (how == "Enter") {
@@ -575,14 +588,254 @@ void FindLoansTest::nothingLent() {
     TfmCatalog& w = *h.window;
     QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
         QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 0."));
-        QCOMPARE(lent.sgLent->model()->rowCount(), 0);
-        QCOMPARE(QApplication::focusWidget(), lent.sgLent);
+        QCOMPARE(lent.sgList->model()->rowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), lent.sgList);
         // Enter has no row to go to; the window stays until closed.
-        pressKey(lent.sgLent, Qt::Key_Return);
+        pressKey(lent.sgList, Qt::Key_Return);
         QVERIFY(lent.isVisible());
-        pressKey(lent.sgLent, Qt::Key_Escape);
+        pressKey(lent.sgList, Qt::Key_Escape);
         QVERIFY(!lent.isVisible());
     }));
+    QCOMPARE(w.catalog.EditMode, 0);
+}
+
+void FindLoansTest::returnTakesTheFilmOffTheListAsOneStep() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    // The main window shows the film that comes back.
+    h.clickFilmRow(3);
+    QCOMPARE(w.edOut->text(), QStringLiteral("Борис"));
+    const catalog::Record before(w.catalog.records.row(3));
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QCOMPARE(lent.btReturn->text(), QStringLiteral("&Возврат"));
+        QCOMPARE(lent.btReturn->accessibleName(), QStringLiteral("Возврат"));
+        // Beside "Перейти", on its left, in one row of buttons.
+        QCOMPARE(lent.btReturn->y(), lent.btGo->y());
+        QVERIFY(lent.btReturn->geometry().right() < lent.btGo->x());
+        QVERIFY(lent.rect().contains(lent.btReturn->geometry()));
+        QTableView* t = lent.sgList;
+        pressKey(t, Qt::Key_Down); // "Гараж"
+        QTest::mouseClick(lent.btReturn, Qt::LeftButton);
+        QCOMPARE(column(t, 0), (QStringList{"5", "1", "4"}));
+        // The next row has come into its place, and Enter opens it.
+        QCOMPARE(t->currentIndex().row(), 1);
+        QCOMPARE(QApplication::focusWidget(), t);
+        QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 3, дисков: 5, людям: 2."));
+        QCOMPARE(lent.Label1->accessibleName(), lent.Label1->text());
+        pressKey(t, Qt::Key_Escape);
+    }));
+    // Only the given-to name and its date have gone from the line.
+    catalog::Record returned = before;
+    returned.Out.clear();
+    returned.DatOut.clear();
+    QCOMPARE(catalog::Record(w.catalog.records.row(3)), returned);
+    const std::string line = catalog::catalogLine(returned) + "\r\n";
+    QCOMPARE(h.baseText().substr(2 * line.size(), line.size()), line);
+    QCOMPARE(w.edOut->text(), QString());
+    QCOMPARE(w.UndoItem->text(), QStringLiteral("&Отменить возврат «Гараж»"));
+
+    // Ctrl+Z: the loan is back, in memory and in the file.
+    activate(&w);
+    w.sgTabl->setFocus();
+    pressKey(w.sgTabl, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(catalog::Record(w.catalog.records.row(3)), before);
+    QCOMPARE(h.baseText().substr(2 * line.size(), line.size()), catalog::catalogLine(before) + "\r\n");
+    verifySelected(h, 3, QStringLiteral("Гараж"));
+    QCOMPARE(w.edOut->text(), QStringLiteral("Борис"));
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QCOMPARE(column(lent.sgList, 0), (QStringList{"5", "3", "1", "4"}));
+    }));
+    QVERIFY(h.messages.texts.isEmpty());
+}
+
+void FindLoansTest::returningTheLastRowMakesTheOneAboveCurrent() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QTableView* t = lent.sgList;
+        pressKey(t, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(t->currentIndex().row(), 3);
+        for (const QStringList& left : {QStringList{"5", "3", "1"}, QStringList{"5", "3"},
+                                        QStringList{"5"}, QStringList{}}) {
+            pressAlt(QChar(0x0432)); // Alt+В, a moment later
+            QTRY_COMPARE(column(t, 0), left);
+            QCOMPARE(t->currentIndex().row(), int(left.size()) - 1);
+        }
+        // Nothing left to return or go to.
+        QVERIFY(!lent.btReturn->isEnabled());
+        QVERIFY(!lent.btGo->isEnabled());
+        QCOMPARE(lent.Label1->text(), QStringLiteral("Отдано фильмов: 0."));
+    }));
+    QCOMPARE(w.UndoItem->text(), QStringLiteral("&Отменить возврат «Жестокий романс»"));
+    QVERIFY(catalog::lentRows(w.catalog.records).empty());
+}
+
+void FindLoansTest::daysSinceGivenSortAsNumbers() {
+    const QDate today = QDate::currentDate();
+    // The date field's eight positions, as the program stores a date typed in it.
+    const QString format = QStringLiteral("dd.MM.yy");
+    const struct {
+        const char* name;
+        QString given;
+    } films[] = {
+        {"Десять", today.addDays(-10).toString(format)},
+        {"Давно", QStringLiteral("давно")},
+        {"Четыреста", today.addDays(-400).toString(format)},
+        {"Сегодня", today.toString(format)},
+        {"Три", today.addDays(-3).toString(format)},
+    };
+    std::string text;
+    int n = 0;
+    for (const auto& f : films) {
+        ++n;
+        text += testsupport::catalogLineOf({QString::number(n), QString::fromUtf8(f.name), "1", "",
+                                            "01.01.26", "", QStringLiteral("Маша"), f.given});
+    }
+    MainWindowHarness h(text);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QTableView* t = lent.sgList;
+        QCOMPARE(t->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Дней"));
+        QCOMPARE(column(t, 4), (QStringList{"10", "", "400", "0", "3"}));
+        QCOMPARE(t->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+                 int(Qt::AlignRight));
+        // The first click: who has had a disk longest on top; the days that read as no date
+        // stay at the bottom either way.
+        clickHeader(t, 4);
+        QCOMPARE(column(t, 4), (QStringList{"400", "10", "3", "0", ""}));
+        clickHeader(t, 4);
+        QCOMPARE(column(t, 4), (QStringList{"0", "3", "10", "400", ""}));
+        pressKey(t, Qt::Key_Escape);
+    }));
+}
+
+void FindLoansTest::aSortKeepsTheCurrentFilmInViewAndStaysUntilTheEnd() {
+    // 300 films lent, to people whose names run the other way from the films' numbers.
+    std::string text;
+    for (int i = 1; i <= 300; ++i)
+        text += testsupport::catalogLineOf({QString::number(i), QStringLiteral("Фильм %1").arg(i),
+                                            "1", "", "01.01.26", "",
+                                            QStringLiteral("Друг %1").arg(1000 - i, 4, 10, QLatin1Char('0')),
+                                            "01.01.25"});
+    MainWindowHarness h(text);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QTableView* t = lent.sgList;
+        // By the name: film 300 first. Down to the twentieth row, film 281.
+        for (int i = 0; i < 19; ++i)
+            pressKey(t, Qt::Key_Down);
+        QCOMPARE(t->currentIndex().sibling(t->currentIndex().row(), 0).data().toString(),
+                 QStringLiteral("281"));
+        // By number: film 281 is far down, and there it is shown, marked.
+        clickHeader(t, 0);
+        const QModelIndex current = t->currentIndex();
+        QCOMPARE(current.row(), 280);
+        QCOMPARE(current.sibling(current.row(), 0).data().toString(), QStringLiteral("281"));
+        QVERIFY(t->viewport()->rect().contains(t->visualRect(current)));
+        QVERIFY(t->selectionModel()->isRowSelected(current.row(), {}));
+        QCOMPARE(t->selectionModel()->selectedRows().size(), 1);
+        pressKey(t, Qt::Key_Return);
+    }));
+    verifySelected(h, 281, QStringLiteral("Фильм 281"));
+    // The next opening keeps the sort by number, from the first row.
+    QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); }, [&](TfmLoans& lent) {
+        QTableView* t = lent.sgList;
+        QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(t->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(t->currentIndex().row(), 0);
+        pressKey(t, Qt::Key_Escape);
+    }));
+}
+
+void FindLoansTest::findAllListsEveryMatch() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmFound>(
+        [&] {
+            QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); }, [&](TfmFind& find) {
+                QCOMPARE(find.btFindAll->text(), QStringLiteral("Найти &все"));
+                QCOMPARE(find.btFindAll->accessibleName(), QStringLiteral("Найти все"));
+                QVERIFY(find.rect().contains(find.btFindAll->geometry()));
+                QVERIFY(!find.btFindAll->geometry().intersects(find.btFind->geometry()));
+                typeText(find.edFind, QStringLiteral("андрей"));
+                QTest::mouseClick(find.btFindAll, Qt::LeftButton);
+                QVERIFY(!find.isVisible());
+            }));
+        },
+        [&](TfmFound& found) {
+            QCOMPARE(found.windowTitle(), QStringLiteral("Найдено: 2"));
+            QTableView* t = found.sgList;
+            QCOMPARE(QApplication::focusWidget(), t);
+            QStringList headers;
+            for (int c = 0; c < t->model()->columnCount(); ++c)
+                headers << t->model()->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(headers, (QStringList{"№", "Название фильма", "В главной роли", "Кому"}));
+            QCOMPARE(column(t, 0), (QStringList{"1", "4"}));
+            QCOMPARE(column(t, 2), (QStringList{"Андрей Мягков", "Андрей Миронов"}));
+            QCOMPARE(column(t, 3), (QStringList{"Маша", "маша"}));
+            QCOMPARE(t->accessibleName(), QStringLiteral("Найденные фильмы"));
+            QVERIFY(found.Label1->text().contains(QStringLiteral("«андрей»")));
+            clickHeader(t, 2); // by the actor: Миронов first
+            QCOMPARE(column(t, 0), (QStringList{"4", "1"}));
+            QCOMPARE(t->currentIndex().row(), 1); // still film 1
+            pressKey(t, Qt::Key_Up);
+            pressKey(t, Qt::Key_Return);
+            QVERIFY(!found.isVisible());
+        }));
+    verifySelected(h, 4, QStringLiteral("Берёзка"));
+    // F3 goes on from there with the same text.
+    pressF3(w);
+    verifySelected(h, 1, QStringLiteral("Ирония судьбы"));
+
+    // Every match again, now from the film list's order; a double-click goes, Escape closes.
+    for (const QString& how : {QStringLiteral("double-click"), QStringLiteral("Escape")}) {
+        QVERIFY(withModal<TfmFound>(
+            [&] {
+                QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); }, [&](TfmFind& find) {
+                    find.edFind->setText(QStringLiteral("роман"));
+                    pressAlt(QChar(0x0432)); // Alt+В, a moment later
+                    QTRY_VERIFY(!find.isVisible());
+                }));
+            },
+            [&](TfmFound& found) {
+                QCOMPARE(found.windowTitle(), QStringLiteral("Найдено: 2"));
+                QTableView* t = found.sgList;
+                QCOMPARE(column(t, 0), (QStringList{"2", "5"}));
+                if (how == "Escape") {
+                    pressKey(t, Qt::Key_Escape);
+                } else {
+                    const QRect cell = t->visualRect(t->model()->index(1, 1));
+                    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                    QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                }
+                QVERIFY(!found.isVisible());
+            }));
+        // (Escape leaves the film the double-click chose.)
+        verifySelected(h, 5, QStringLiteral("Жестокий романс"));
+    }
+    QVERIFY(h.messages.texts.isEmpty());
+}
+
+void FindLoansTest::findAllWithNoMatchSaysSoAndKeepsTheDialog() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); }, [&](TfmFind& find) {
+        typeText(find.edFind, QStringLiteral("Бондарчук"));
+        QTest::mouseClick(find.btFindAll, Qt::LeftButton);
+        QTRY_COMPARE(h.messages.texts, QStringList{QStringLiteral("Ничего не найдено: «Бондарчук».")});
+        QVERIFY(find.isVisible());
+        activate(&find);
+        QTRY_COMPARE(QApplication::focusWidget(), find.edFind);
+        QCOMPARE(find.edFind->selectedText(), QStringLiteral("Бондарчук"));
+        pressKey(find.edFind, Qt::Key_Escape);
+    }));
+    QVERIFY(w.fmFound == nullptr || !w.fmFound->isVisible());
     QCOMPARE(w.catalog.EditMode, 0);
 }
 

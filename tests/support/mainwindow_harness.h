@@ -20,6 +20,7 @@
 #include "forms/Loans.h"
 #include "forms/brelvo.h"
 #include "controls/application.h"
+#include "controls/form.h"
 #include "controls/filmgrid.h"
 #include "gui_testmain.h"
 #include "regional/regional.h"
@@ -48,9 +49,8 @@ private:
         QWidget* w = QApplication::activeModalWidget();
         // The program's own windows and the file dialogs (with the questions they ask) are
         // the test's to answer.
-        if (!w || qobject_cast<TfmAbout*>(w) || qobject_cast<TfmExport*>(w) ||
-            qobject_cast<TfmFind*>(w) || qobject_cast<TfmLoans*>(w) ||
-            qobject_cast<QFileDialog*>(w) || qobject_cast<QFileDialog*>(w->parentWidget()))
+        if (!w || qobject_cast<controls::Form*>(w) || qobject_cast<QFileDialog*>(w) ||
+            qobject_cast<QFileDialog*>(w->parentWidget()))
             return;
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             texts << box->text();

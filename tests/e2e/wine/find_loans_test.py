@@ -41,13 +41,12 @@ def copy_of(film, suffix):
 
 
 def open_lent_disks(desktop):
-    """The lent disks from the menu: Alt, the second menu, its third item (past the
-    separator)."""
+    """The lent disks from the menu: Alt, the second menu, its last item (Up from the
+    first goes round to it)."""
     desktop.key("alt")
     desktop.key("Right")
     desktop.key("Down")
-    desktop.key("Down")
-    desktop.key("Down")
+    desktop.key("Up")
     desktop.key("Return")
 
 

@@ -1,4 +1,4 @@
-#include "forms/lentlistmodel.h"
+#include "forms/recordlistmodel.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -7,87 +7,96 @@
 #include "regional/dategiven.h"
 #include "regional/regional.h"
 
-const std::array<LentListModel::Column, 4> LentListModel::kColumns{{
-    {u"№", catalog::colNum, 40, SortBy::Number, Qt::AlignRight | Qt::AlignVCenter},
-    {u"Название фильма", catalog::colName, 246, SortBy::Text, Qt::AlignLeft | Qt::AlignVCenter},
-    {u"Кому", catalog::colOut, 160, SortBy::Text, Qt::AlignLeft | Qt::AlignVCenter},
-    {u"Дата", catalog::colDatOut, 70, SortBy::Date, Qt::AlignLeft | Qt::AlignVCenter},
-}};
-
-int LentListModel::givenToColumn() {
-    for (std::size_t c = 0; c < kColumns.size(); ++c)
-        if (kColumns[c].field == catalog::colOut)
-            return int(c);
-    return 0;
-}
-
-LentListModel::LentListModel(QObject* parent)
-    : QAbstractTableModel(parent), collator_(QLocale::system()) {
+RecordListModel::RecordListModel(std::span<const Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(columns), collator_(QLocale::system()) {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-void LentListModel::load(const catalog::RecordStore& store, const std::vector<int>& rows) {
+int RecordListModel::columnOf(int field) const {
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].field == field)
+            return int(c);
+    return -1;
+}
+
+void RecordListModel::load(const catalog::RecordStore& store, const std::vector<int>& rows,
+                           int sortColumn, Qt::SortOrder order) {
     beginResetModel();
     entries_.clear();
     entries_.reserve(rows.size());
+    const bool dates = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) {
+        return c.sortBy == SortBy::Date || c.field == kDaysSinceGiven;
+    });
     const QString format = regional::shortDateFormat();
     const QChar separator = regional::dateSeparator();
+    const QDate today = QDate::currentDate();
     for (const int r : rows) {
         Entry e;
         e.row = r;
-        for (std::size_t c = 0; c < kColumns.size(); ++c)
-            e.cells[c] = regional::fromCp1251(store.field(r, kColumns[c].field));
-        e.date = regional::readDateGiven(regional::fromCp1251(store.field(r, catalog::colDatOut)),
-                                         format, separator);
+        if (dates) {
+            e.date = regional::readDateGiven(
+                regional::fromCp1251(store.field(r, catalog::colDatOut)), format, separator);
+            if (e.date)
+                e.days = e.date->daysTo(today);
+        }
+        e.cells.reserve(columns_.size());
+        for (const Column& c : columns_)
+            e.cells.push_back(c.field == kDaysSinceGiven
+                                  ? (e.days ? QString::number(*e.days) : QString())
+                                  : regional::fromCp1251(store.field(r, c.field)));
         entries_.push_back(std::move(e));
     }
     order_.resize(entries_.size());
     std::iota(order_.begin(), order_.end(), 0);
-    arrange(givenToColumn(), Qt::AscendingOrder);
+    if (sortColumn >= 0 && sortColumn < columnCount())
+        arrange(sortColumn, order);
     endResetModel();
 }
 
-int LentListModel::recordRow(int modelRow) const {
+int RecordListModel::recordRow(int modelRow) const {
     return modelRow >= 0 && modelRow < rowCount() ? entries_[order_[modelRow]].row : 0;
 }
 
-int LentListModel::rowCount(const QModelIndex& parent) const {
+int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(order_.size());
 }
 
-int LentListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(kColumns.size());
+int RecordListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
 }
 
-QVariant LentListModel::data(const QModelIndex& index, int role) const {
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Entry& e = entries_[order_[index.row()]];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return e.cells[index.column()];
-    case Qt::TextAlignmentRole: return QVariant(kColumns[index.column()].alignment);
+    case Qt::TextAlignmentRole: return QVariant(columns_[index.column()].alignment);
     default: return {};
     }
 }
 
-QVariant LentListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return section >= 0 && section < columnCount() ? QString::fromUtf16(kColumns[section].title)
+        return section >= 0 && section < columnCount() ? QString::fromUtf16(columns_[section].title)
                                                        : QVariant();
-    // A column clicked for the first time sorts from the top: A to Я, oldest first.
+    // A column clicked for the first time sorts from the top: A to Я, oldest first, the
+    // most days first.
     if (role == Qt::InitialSortOrderRole)
-        return int(Qt::AscendingOrder);
+        return section >= 0 && section < columnCount() && columns_[section].sortBy == SortBy::Days
+                   ? int(Qt::DescendingOrder)
+                   : int(Qt::AscendingOrder);
     return {};
 }
 
-Qt::ItemFlags LentListModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void LentListModel::sort(int column, Qt::SortOrder order) {
+void RecordListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount())
         return;
     // The current row stays on its record, wherever the sort takes it.
@@ -120,8 +129,8 @@ bool startsCyrillic(const QString& text) {
 
 } // namespace
 
-void LentListModel::arrange(int column, Qt::SortOrder order) {
-    const SortBy sortBy = kColumns[column].sortBy;
+void RecordListModel::arrange(int column, Qt::SortOrder order) {
+    const SortBy sortBy = columns_[column].sortBy;
     // Texts are compared by the collator itself, as the actor list compares them: its sort
     // keys do not order as its comparisons do on every system (on Windows they left names
     // of one person in no stable order and mixed Latin with Cyrillic), and a few thousand
@@ -146,11 +155,19 @@ void LentListModel::arrange(int column, Qt::SortOrder order) {
                     return c < 0;
             }
             break;
+        case SortBy::Days:
+            // Empty cells stay at the bottom either way: the longest-lent disks at the top
+            // are what this column is clicked for.
+            if (x.days.has_value() != y.days.has_value())
+                return x.days.has_value() != (order == Qt::DescendingOrder);
+            if (x.days && *x.days != *y.days)
+                return *x.days < *y.days;
+            break;
         case SortBy::Number: break;
         }
         return x.row < y.row;
     };
-    // Descending is the exact reverse of ascending, ties included.
+    // Descending is the exact reverse of ascending, ties included (empty days aside).
     if (order == Qt::AscendingOrder)
         std::sort(order_.begin(), order_.end(), before);
     else
