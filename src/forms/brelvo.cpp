@@ -407,6 +407,8 @@ void TfmCatalog::TableImportItemClick() {
     if (!actors.isEmpty())
         edRol->insertSorted(std::move(actors));
     if (result.added > 0) {
+        // One step of the undo, as it is one change of the file.
+        catalog.history.appended(catalog.records, result.firstRow, catalog::StepKind::Import);
         catalog.CurRow = catalog.records.entryRow();
         fieldsLeaveTheRecord();
         if (!rewriteCatalog())

@@ -16,6 +16,7 @@
 #include "mainwindow_harness.h"
 
 using testsupport::MainWindowHarness;
+using testsupport::pressKey;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -223,6 +224,20 @@ void TableTransferTest::importAddsTheRowsAndSaysWhatHappened() {
     QCOMPARE(h.filmCell(2, 1), QStringLiteral(" Солярис"));
     QCOMPARE(h.filmCell(3, 0), QStringLiteral(" 3"));
     QVERIFY(w.edRol->findText(QStringLiteral("Донатас Банионис")) >= 0);
+
+    // The whole import is one step of the undo: Ctrl+Z takes both films back, the file as
+    // it was before, and Ctrl+Y brings them again.
+    const std::string imported = h.baseText();
+    QCOMPARE(w.UndoItem->text(), QStringLiteral("&Отменить импорт"));
+    activate(&w);
+    w.sgTabl->setFocus();
+    pressKey(w.sgTabl, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.catalog.records.recordCount(), 1);
+    QVERIFY(h.baseText() == before);
+    QCOMPARE(w.RedoItem->text(), QStringLiteral("&Повторить импорт"));
+    pressKey(w.sgTabl, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.catalog.records.recordCount(), 3);
+    QVERIFY(h.baseText() == imported);
 }
 
 void TableTransferTest::importRefusesATableWithoutFilmNames() {
