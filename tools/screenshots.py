@@ -6,11 +6,12 @@
 The program runs on a private X server with the same desktop the end-to-end tests use
 (tests/e2e/e2e_support.py), over a catalog of 1,200 Russian films, so that the film list
 shows four-digit numbers. Film 1193 is selected, so that every entry field shows
-something; then the export dialog and the About window are opened from the menu, the
+something; the menu "Файл" is shown open; then the export dialog and the About window are opened from the menu, the
 search dialog with Ctrl+F, the window of every match of its text ("Найти все"), and the
 lent-disks window from the menu "Правка" (a film in nine is lent out). Last, a film is
-deleted, and the menu "Правка" is shown open, offering to undo the delete. Each picture is the window with the frame the window manager drew. Debian's own Python is
-needed, for pyatspi.
+deleted, and the menu "Правка" is shown open, offering to undo the delete. Each picture
+is the window with the frame the window manager drew. Debian's own Python is needed, for
+pyatspi.
 """
 
 import os
@@ -82,6 +83,12 @@ def main():
             print(f"wrote {path}")
 
         shoot("main-window.png")
+        # The menu "Файл", with the table's two ways in and out.
+        desktop.key("alt+Cyrillic_ef")
+        program.wait_menu_item("Импорт из таблицы...")
+        shoot("file-menu.png")
+        desktop.key("Escape", "Escape")
+        program.wait_window(MAIN_TITLE)
         for menu_key, item_key, title, name in (
                 ("alt+Cyrillic_ef", "Cyrillic_e", EXPORT_TITLE, "export-dialog.png"),
                 ("alt+Cyrillic_pe", "Cyrillic_o", ABOUT_TITLE, "about-window.png")):
