@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "platform/backup.h"
@@ -71,6 +72,8 @@ struct TextEncoding {
     bool utf8 = false;
     int unreadLine = 0;         // the line from which it cannot be read, or 0
     std::size_t unreadFrom = 0; // where that line starts in the bytes
+    // A Windows-1251 file whose lines after the first that told are still to be looked at.
+    bool longLinesUnread = false;
 };
 
 enum class Says { Nothing, Cp1251, Utf8 };
@@ -92,38 +95,14 @@ Says whatLineSays(std::string_view line, bool marked, bool& anyUtf8) {
                                        : Says::Nothing;
 }
 
-// Whether a line from at (where a line starts) on would say UTF-8 in a Windows-1251 file:
-// one longer than 165 bytes whose 165 characters are UTF-8. Lines that end within 165
-// bytes need no look, so the search steps over a line this program wrote (165 bytes and
-// its line end) at a time without finding its end, and finds the end of the others. It
-// looks past an end mark it steps over: a line found there is for the caller to place.
-bool utf8LineFrom(std::string_view bytes, platform::LineEnds ends, std::size_t at) {
+// True when a line of a Windows-1251 file says UTF-8 after all: one longer than 165 bytes
+// whose 165 characters are UTF-8.
+bool saysUtf8InWindows1251(std::string_view line) {
     const auto length = static_cast<std::size_t>(kLineLength);
-    while (at < bytes.size()) {
-        if (at + length + 1 < bytes.size()) {
-            // A line end at position 165 closes every line that started at or after at.
-            const bool cr = bytes[at + length] == '\r';
-            const bool crLf = cr && bytes[at + length + 1] == '\n';
-            if (ends == platform::LineEnds::Cr ? cr : crLf) {
-                at += length + (crLf && ends != platform::LineEnds::Cr ? 2 : 1);
-                continue;
-            }
-            if (ends == platform::LineEnds::Lf && bytes[at + length] == '\n') {
-                at += length + 1;
-                continue;
-            }
-        }
-        if (bytes[at] == platform::kEndOfText)
-            return false;
-        const platform::TextLine line = platform::lineAt(bytes, ends, at);
-        if (line.text.size() > length) {
-            const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line.text);
-            if (utf8.valid && utf8.characters == length)
-                return true;
-        }
-        at = line.next;
-    }
-    return false;
+    if (line.size() <= length)
+        return false;
+    const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line);
+    return utf8.valid && utf8.characters == length;
 }
 
 // Lines this program writes are 165 bytes long, so a line of 165 bytes is Windows-1251,
@@ -131,59 +110,50 @@ bool utf8LineFrom(std::string_view bytes, platform::LineEnds ends, std::size_t a
 // UTF-8 makes its lines 165 characters long, and more bytes. A file is read as UTF-8 when
 // it starts with the byte-order mark, or when the first line that tells the two apart is
 // such a line. A later line that is the other, or one that is no UTF-8 at all in a UTF-8
-// file, is where the file stops making sense.
+// file, is where the file stops making sense. Once a line says Windows-1251, the lines
+// after it are left to the walk that loads them (longLinesUnread).
 TextEncoding encodingOf(std::string_view bytes) {
     const auto length = static_cast<std::size_t>(kLineLength);
     const platform::LineEnds ends = platform::lineEndsOf(bytes);
-    // Every line in order, until the encoding is known and, unless whole, until it stops
-    // making sense.
-    const auto read = [&](bool whole) {
-        // The byte-order marks are also letters a record's number may start with ("п»ї",
-        // "яю"): a first line of 165 bytes is a line this program wrote, whatever they are.
-        std::size_t firstLine = 0;
-        bool marked = false;
-        std::optional<Says> file;
-        TextEncoding encoding;
-        int lines = 0;
-        bool anyUtf8 = false; // a line beyond ASCII that is valid UTF-8
-        std::size_t at = 0;
-        while (at < bytes.size() && bytes[at] != platform::kEndOfText && encoding.unreadLine == 0) {
-            const platform::TextLine read = platform::lineAt(bytes, ends, at);
-            const std::string_view line = read.text;
-            if (++lines == 1) {
-                firstLine = line.size();
-                marked = line.starts_with(codepage::kUtf8ByteOrderMark) && firstLine != length;
-                if (marked)
-                    file = Says::Utf8;
-            }
-            // Once the file is Windows-1251, only a line longer than 165 bytes may be
-            // UTF-8 that says otherwise: the others need no look.
-            if (file != Says::Cp1251 || line.size() > length) {
-                const Says says = whatLineSays(line, marked, anyUtf8);
-                if (says != Says::Nothing && !file)
-                    file = says;
-                else if (says != Says::Nothing && *file != says)
-                    encoding.unreadLine = lines, encoding.unreadFrom = at;
-            }
-            at = read.next;
-            // A Windows-1251 file makes sense on to its end unless some line says UTF-8,
-            // which the quick search rules out in all but damaged files.
-            if (!whole && file == Says::Cp1251 && encoding.unreadLine == 0) {
-                if (utf8LineFrom(bytes, ends, at))
-                    return std::optional<TextEncoding>();
-                break;
-            }
+    // The byte-order marks are also letters a record's number may start with ("п»ї",
+    // "яю"): a first line of 165 bytes is a line this program wrote, whatever they are.
+    std::size_t firstLine = 0;
+    bool marked = false;
+    std::optional<Says> file;
+    TextEncoding encoding;
+    int lines = 0;
+    bool anyUtf8 = false; // a line beyond ASCII that is valid UTF-8
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] != platform::kEndOfText && encoding.unreadLine == 0) {
+        const platform::TextLine read = platform::lineAt(bytes, ends, at);
+        const std::string_view line = read.text;
+        if (++lines == 1) {
+            firstLine = line.size();
+            marked = line.starts_with(codepage::kUtf8ByteOrderMark) && firstLine != length;
+            if (marked)
+                file = Says::Utf8;
         }
-        if (firstLine != length && codepage::isUtf16Text(bytes))
-            return std::optional(TextEncoding{false, 1, 0}); // no line of it reads in either
-        // Valid UTF-8 throughout whose lines tell nothing (short lines written by hand) is
-        // taken for UTF-8, as another editor writes it: this program never writes such a file.
-        encoding.utf8 = file ? *file == Says::Utf8 : anyUtf8;
-        return std::optional(encoding);
-    };
-    if (const std::optional<TextEncoding> quick = read(false))
-        return *quick;
-    return *read(true); // a line says UTF-8: where, only every line tells
+        if (const Says says = whatLineSays(line, marked, anyUtf8); says != Says::Nothing) {
+            if (!file)
+                file = says;
+            else if (*file != says)
+                encoding.unreadLine = lines, encoding.unreadFrom = at;
+        }
+        at = read.next;
+        // Once the file is Windows-1251, only a line longer than 165 bytes may be UTF-8
+        // that says otherwise (saysUtf8InWindows1251()): the walk that loads the lines
+        // looks at those.
+        if (file == Says::Cp1251 && encoding.unreadLine == 0) {
+            encoding.longLinesUnread = at < bytes.size();
+            break;
+        }
+    }
+    if (firstLine != length && codepage::isUtf16Text(bytes))
+        return {false, 1, 0}; // no line of it reads in either
+    // Valid UTF-8 throughout whose lines tell nothing (short lines written by hand) is
+    // taken for UTF-8, as another editor writes it: this program never writes such a file.
+    encoding.utf8 = file ? *file == Says::Utf8 : anyUtf8;
+    return encoding;
 }
 
 } // namespace
@@ -256,7 +226,22 @@ void Catalog::loadRecords() {
         asRead = std::make_shared<const platform::Bytes>(std::move(text));
         text = std::move(converted);
     }
-    const RecordStore::Unkept unkept = records.appendFileText(std::move(text), actors, foreign);
+    // The lines after the first that told a Windows-1251 file are looked at as they load:
+    // a long one that says UTF-8 is where the file stops making sense, as if cut there.
+    int unreadLine = encoding.unreadLine;
+    std::function<bool(std::string_view, int)> endsBefore;
+    if (encoding.longLinesUnread) {
+        endsBefore = [&unreadLine](std::string_view line, int number) {
+            if (!saysUtf8InWindows1251(line))
+                return false;
+            unreadLine = number;
+            return true;
+        };
+    }
+    const RecordStore::Unkept unkept =
+        records.appendFileText(std::move(text), actors, foreign, endsBefore);
+    if (unreadLine != 0 && !hash)
+        hash = platform::contentHash({records.lastText()->data(), records.lastText()->size()});
     CurRow += records.entryRow() - firstNew;
     if (failure)
         std::rethrow_exception(failure);
@@ -264,8 +249,8 @@ void Catalog::loadRecords() {
     BaseFile.close();
     CurRow = records.entryRow();
     loaded_ = Loaded::Whole;
-    unkept_ = encoding.unreadLine != 0 ? unreadEncodingMessage(encoding.unreadLine)
-                                       : unkeptMessage(unkept, kColumnTitles);
+    unkept_ = unreadLine != 0 ? unreadEncodingMessage(unreadLine)
+                              : unkeptMessage(unkept, kColumnTitles);
     if (hash)
         remember(*stamp, *hash);
     else

@@ -108,8 +108,9 @@ std::size_t pastLineBreak(std::string_view text, std::size_t stop) {
 
 } // namespace
 
-RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList& actors,
-                                                const std::vector<std::size_t>& foreign) {
+RecordStore::Unkept RecordStore::appendFileText(
+    platform::Bytes text, ActorList& actors, const std::vector<std::size_t>& foreign,
+    const std::function<bool(std::string_view, int)>& endsBefore) {
     Unkept unkept;
     const auto note = [&](Unkept::Kind kind, int line, int row = 0, int column = 0) {
         if (unkept.kind == Unkept::Kind::Nothing)
@@ -163,15 +164,21 @@ RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList&
         row.numLength = static_cast<std::uint8_t>(number.size());
         actors.offer(lineField(line, colRol).text);
     };
+    bool endedBefore = false;
     for (std::size_t at = 0; at < all.size() && all[at] != platform::kEndOfText;) {
         const platform::TextLine read = platform::lineAt(all, ends, at);
+        if (read.text.size() > static_cast<std::size_t>(kLineLength) && endsBefore &&
+            endsBefore(read.text, lines + 1)) {
+            endedBefore = true;
+            break;
+        }
         addLine(read, at);
         at = read.next;
     }
     // Reading stops at the end, or at a byte 26 that starts a line: the end mark. Blank
     // text after it (more marks, line breaks, the padding of old editors) holds nothing.
     const std::size_t mark = lines == 0 ? 0 : pastLineBreak(all, stop);
-    if (mark < all.size() &&
+    if (!endedBefore && mark < all.size() &&
         std::any_of(all.begin() + static_cast<std::ptrdiff_t>(mark) + 1, all.end(),
                     [](char c) { return !isControlOrSpace(c); }))
         note(Unkept::Kind::TextAfterEnd, lines + 1);
