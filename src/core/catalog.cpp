@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "platform/backup.h"
@@ -22,17 +23,49 @@ struct TextEncoding {
     bool utf8 = false;
     int unreadLine = 0;         // the line from which it cannot be read, or 0
     std::size_t unreadFrom = 0; // where that line starts in the bytes
+    // A Windows-1251 file whose lines after the first that told are still to be looked at.
+    bool longLinesUnread = false;
 };
+
+enum class Says { Nothing, Cp1251, Utf8 };
+
+// What a line beyond ASCII says of the file's encoding (Nothing for ASCII), after a first
+// line with a byte-order mark or not; anyUtf8 is set where it is valid UTF-8.
+Says whatLineSays(std::string_view line, bool marked, bool& anyUtf8) {
+    const auto length = static_cast<std::size_t>(kLineLength);
+    const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line);
+    if (utf8.valid && utf8.characters == line.size())
+        return Says::Nothing; // ASCII
+    anyUtf8 |= utf8.valid;
+    // Spaces past position 165 (which may follow a record) make either reading as
+    // long, so only a line of the exact length tells.
+    return !utf8.valid                 ? Says::Cp1251
+           : marked                    ? Says::Utf8
+           : line.size() == length     ? Says::Cp1251
+           : utf8.characters == length ? Says::Utf8
+                                       : Says::Nothing;
+}
+
+// True when a line of a Windows-1251 file says UTF-8 after all: one longer than 165 bytes
+// whose 165 characters are UTF-8.
+bool saysUtf8InWindows1251(std::string_view line) {
+    const auto length = static_cast<std::size_t>(kLineLength);
+    if (line.size() <= length)
+        return false;
+    const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line);
+    return utf8.valid && utf8.characters == length;
+}
 
 // Lines this program writes are 165 bytes long, so a line of 165 bytes is Windows-1251,
 // even where its bytes happen to be valid UTF-8; an editor that saves the catalog in
 // UTF-8 makes its lines 165 characters long, and more bytes. A file is read as UTF-8 when
 // it starts with the byte-order mark, or when the first line that tells the two apart is
 // such a line. A later line that is the other, or one that is no UTF-8 at all in a UTF-8
-// file, is where the file stops making sense.
+// file, is where the file stops making sense. Once a line says Windows-1251, the lines
+// after it are left to the walk that loads them (longLinesUnread).
 TextEncoding encodingOf(std::string_view bytes) {
-    enum class Says { Nothing, Cp1251, Utf8 };
     const auto length = static_cast<std::size_t>(kLineLength);
+    const platform::LineEnds ends = platform::lineEndsOf(bytes);
     // The byte-order marks are also letters a record's number may start with ("п»ї",
     // "яю"): a first line of 165 bytes is a line this program wrote, whatever they are.
     std::size_t firstLine = 0;
@@ -41,36 +74,31 @@ TextEncoding encodingOf(std::string_view bytes) {
     TextEncoding encoding;
     int lines = 0;
     bool anyUtf8 = false; // a line beyond ASCII that is valid UTF-8
-    const auto readLine = [&](std::string_view line, std::size_t offset) {
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] != platform::kEndOfText && encoding.unreadLine == 0) {
+        const platform::TextLine read = platform::lineAt(bytes, ends, at);
+        const std::string_view line = read.text;
         if (++lines == 1) {
             firstLine = line.size();
             marked = line.starts_with(codepage::kUtf8ByteOrderMark) && firstLine != length;
             if (marked)
                 file = Says::Utf8;
         }
+        if (const Says says = whatLineSays(line, marked, anyUtf8); says != Says::Nothing) {
+            if (!file)
+                file = says;
+            else if (*file != says)
+                encoding.unreadLine = lines, encoding.unreadFrom = at;
+        }
+        at = read.next;
         // Once the file is Windows-1251, only a line longer than 165 bytes may be UTF-8
-        // that says otherwise: the others need no look.
-        if (encoding.unreadLine != 0 || (file == Says::Cp1251 && line.size() <= length))
-            return;
-        const codepage::Utf8Reading utf8 = codepage::readAsUtf8(line);
-        if (utf8.valid && utf8.characters == line.size())
-            return; // ASCII
-        // Spaces past position 165 (which may follow a record) make either reading as
-        // long, so only a line of the exact length tells.
-        const Says says = !utf8.valid                 ? Says::Cp1251
-                          : marked                    ? Says::Utf8
-                          : line.size() == length     ? Says::Cp1251
-                          : utf8.characters == length ? Says::Utf8
-                                                      : Says::Nothing;
-        anyUtf8 |= utf8.valid;
-        if (says == Says::Nothing)
-            return;
-        if (!file)
-            file = says;
-        else if (*file != says)
-            encoding.unreadLine = lines, encoding.unreadFrom = offset;
-    };
-    platform::forEachLine(bytes, platform::lineEndsOf(bytes), readLine);
+        // that says otherwise (saysUtf8InWindows1251()): the walk that loads the lines
+        // looks at those.
+        if (file == Says::Cp1251 && encoding.unreadLine == 0) {
+            encoding.longLinesUnread = at < bytes.size();
+            break;
+        }
+    }
     if (firstLine != length && codepage::isUtf16Text(bytes))
         return {false, 1, 0}; // no line of it reads in either
     // Valid UTF-8 throughout whose lines tell nothing (short lines written by hand) is
@@ -149,7 +177,22 @@ void Catalog::loadRecords() {
         asRead = std::make_shared<const platform::Bytes>(std::move(text));
         text = std::move(converted);
     }
-    const RecordStore::Unkept unkept = records.appendFileText(std::move(text), actors, foreign);
+    // The lines after the first that told a Windows-1251 file are looked at as they load:
+    // a long one that says UTF-8 is where the file stops making sense, as if cut there.
+    int unreadLine = encoding.unreadLine;
+    std::function<bool(std::string_view, int)> endsBefore;
+    if (encoding.longLinesUnread) {
+        endsBefore = [&unreadLine](std::string_view line, int number) {
+            if (!saysUtf8InWindows1251(line))
+                return false;
+            unreadLine = number;
+            return true;
+        };
+    }
+    const RecordStore::Unkept unkept =
+        records.appendFileText(std::move(text), actors, foreign, endsBefore);
+    if (unreadLine != 0 && !hash)
+        hash = platform::contentHash({records.lastText()->data(), records.lastText()->size()});
     CurRow += records.entryRow() - firstNew;
     if (failure)
         std::rethrow_exception(failure);
@@ -157,8 +200,8 @@ void Catalog::loadRecords() {
     BaseFile.close();
     CurRow = records.entryRow();
     loaded_ = Loaded::Whole;
-    if (encoding.unreadLine != 0)
-        unkept_ = {Refusal::Kind::UnreadableEncoding, {}, encoding.unreadLine};
+    if (unreadLine != 0)
+        unkept_ = {Refusal::Kind::UnreadableEncoding, {}, unreadLine};
     else if (unkept.kind != RecordStore::Unkept::Kind::Nothing)
         unkept_ = {Refusal::Kind::Unkept, unkept};
     else

@@ -1,6 +1,7 @@
 #include "core/csvtable.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace csvtable {
@@ -20,9 +21,22 @@ int lineBreaksIn(std::string_view span) {
 }
 
 // Where the first of the bytes a, b or c stands in text from `from` on, or text.size().
-// (string_view::find_first_of looks each byte up in the set with a call of its own.)
+// (string_view::find_first_of looks each byte up in the set with a call of its own.) Eight
+// bytes at a time while none of them is one of the three: a field's text is long, and
+// seldom holds one before its end.
 std::size_t findAnyOf(std::string_view text, std::size_t from, char a, char b, char c) {
-    for (std::size_t i = from; i < text.size(); ++i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const auto holdsByte = [](std::uint64_t eight, char byte) {
+        const std::uint64_t x = eight ^ (kOnes * static_cast<unsigned char>(byte));
+        return ((x - kOnes) & ~x & kHighs) != 0; // some byte of x is 0
+    };
+    std::size_t i = from;
+    for (std::uint64_t eight = 0; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&eight, text.data() + i, 8);
+        if (holdsByte(eight, a) || holdsByte(eight, b) || holdsByte(eight, c))
+            break;
+    }
+    for (; i < text.size(); ++i) {
         const char ch = text[i];
         if (ch == a || ch == b || ch == c)
             return i;
@@ -40,10 +54,24 @@ bool TableReader::next(TableRow& row) {
     if (at_ >= n)
         return false;
     row.line = line_;
-    row.fields.clear();
     row.openQuote = false;
+    // The strings of the row before are filled again, so that a table of many rows costs
+    // no allocation per field; those the row leaves over go at the end.
+    std::size_t used = 0;
+    const auto nextField = [&]() -> std::string& {
+        if (used == row.fields.size())
+            row.fields.emplace_back();
+        std::string& field = row.fields[used++];
+        field.clear();
+        return field;
+    };
+    struct Trim {
+        std::vector<std::string>& fields;
+        const std::size_t& used;
+        ~Trim() { fields.resize(used); }
+    } trim{row.fields, used};
     for (;;) {
-        std::string& field = row.fields.emplace_back();
+        std::string& field = nextField();
         if (text_[at_] == '"') {
             ++at_;
             for (;;) {
@@ -78,7 +106,7 @@ bool TableReader::next(TableRow& row) {
             ++at_;
             if (at_ < n)
                 continue;
-            row.fields.emplace_back(); // a separator at the very end leaves an empty field
+            nextField(); // a separator at the very end leaves an empty field
             return true;
         }
         // A line break ends the row.

@@ -109,8 +109,9 @@ std::size_t pastLineBreak(std::string_view text, std::size_t stop) {
 
 } // namespace
 
-RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList& actors,
-                                                const std::vector<std::size_t>& foreign) {
+RecordStore::Unkept RecordStore::appendFileText(
+    platform::Bytes text, ActorList& actors, const std::vector<std::size_t>& foreign,
+    const std::function<bool(std::string_view, int)>& endsBefore) {
     Unkept unkept;
     const auto note = [&](Unkept::Kind kind, int line, int row = 0, int column = 0) {
         if (unkept.kind == Unkept::Kind::Nothing)
@@ -127,17 +128,16 @@ RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList&
     rows_.pop_back();
     const std::string_view all(text.data(), text.size());
     const platform::LineEnds ends = platform::lineEndsOf(all);
-    const auto holds = [](std::string_view line, char c) {
-        return std::memchr(line.data(), c, line.size()) != nullptr;
-    };
-    const auto addLine = [&](std::string_view line, std::size_t offset) {
+    const auto addLine = [&](const platform::TextLine& read, std::size_t offset) {
+        std::string_view line = read.text;
         ++lines;
         stop = offset + line.size();
         // A break the file's lines do not end with is part of the line, and no line this
         // program writes holds one: a field with a line break of its own, whose fields are
-        // then shown as they stand, out of place past it.
+        // then shown as they stand, out of place past it. (Finding the line's end has
+        // already met any LF alone in it.)
         if (ends != platform::LineEnds::Cr &&
-            (holds(line, '\r') || (ends == platform::LineEnds::CrLf && holds(line, '\n'))))
+            (read.holdsLf || std::memchr(line.data(), '\r', line.size()) != nullptr))
             note(Unkept::Kind::LineBreakInside, lines);
         // What stands past position 165 is not read, but spaces are all a rewrite may drop.
         if (line.size() > static_cast<std::size_t>(kLineLength) &&
@@ -165,11 +165,21 @@ RecordStore::Unkept RecordStore::appendFileText(platform::Bytes text, ActorList&
         row.numLength = static_cast<std::uint8_t>(number.size());
         actors.offer(lineField(line, colRol).text);
     };
-    platform::forEachLine(all, ends, addLine);
+    bool endedBefore = false;
+    for (std::size_t at = 0; at < all.size() && all[at] != platform::kEndOfText;) {
+        const platform::TextLine read = platform::lineAt(all, ends, at);
+        if (read.text.size() > static_cast<std::size_t>(kLineLength) && endsBefore &&
+            endsBefore(read.text, lines + 1)) {
+            endedBefore = true;
+            break;
+        }
+        addLine(read, at);
+        at = read.next;
+    }
     // Reading stops at the end, or at a byte 26 that starts a line: the end mark. Blank
     // text after it (more marks, line breaks, the padding of old editors) holds nothing.
     const std::size_t mark = lines == 0 ? 0 : pastLineBreak(all, stop);
-    if (mark < all.size() &&
+    if (!endedBefore && mark < all.size() &&
         std::any_of(all.begin() + static_cast<std::ptrdiff_t>(mark) + 1, all.end(),
                     [](char c) { return !isControlOrSpace(c); }))
         note(Unkept::Kind::TextAfterEnd, lines + 1);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,9 +84,12 @@ public:
     // file layer, platform::forEachLine()) whose field positions are not blank, each field
     // trimmed, and offers each record's actor to actors as it goes (the line is then still
     // at hand). The store keeps the text. foreign: the places in text of characters that
-    // stand for ones the code page lacks, in order.
+    // stand for ones the code page lacks, in order. endsBefore, where given, is asked of
+    // each line longer than 165 bytes (its text and its line number, from 1): true makes
+    // the text end before that line, as if it stood no more in it.
     Unkept appendFileText(platform::Bytes text, ActorList& actors,
-                          const std::vector<std::size_t>& foreign = {});
+                          const std::vector<std::size_t>& foreign = {},
+                          const std::function<bool(std::string_view, int)>& endsBefore = {});
     // Stores the record in row r, 1 <= r <= recordCount().
     void replace(int r, Record record);
     // Removes row r, 1 <= r <= recordCount(); the rows below move up and take the numbers

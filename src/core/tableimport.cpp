@@ -135,9 +135,11 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
     Result result;
     // A table has no fixed line length to tell by, as the catalog has: its byte-order mark,
     // or bytes that are valid UTF-8 with some character of several bytes, make it UTF-8.
-    const codepage::Utf8Reading reading = codepage::readAsUtf8(text);
-    const bool utf8 = text.starts_with(kByteOrderMark) ||
-                      (reading.valid && reading.characters < text.size());
+    const auto validUtf8BeyondAscii = [](std::string_view bytes) {
+        const codepage::Utf8Reading reading = codepage::readAsUtf8(bytes);
+        return reading.valid && reading.characters < bytes.size();
+    };
+    const bool utf8 = text.starts_with(kByteOrderMark) || validUtf8BeyondAscii(text);
     if (utf8 && text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
     const CellText cellText(utf8);
@@ -212,7 +214,11 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
             std::string_view cell = tableexport::formulaGuardRemoved(catalog::trimControls(value));
             if (columnOf[i] >= kColumnCount) // a list of names: the first one
                 cell = catalog::trimControls(cell.substr(0, cell.find_first_of(",;|\r\n")));
-            cells[column] = cell;
+            // The value cut down to the cell in place: one string a field.
+            const auto from = static_cast<std::size_t>(cell.data() - value.data());
+            value.erase(from + cell.size());
+            value.erase(0, from);
+            cells[column] = std::move(value);
         }
         if (!why.empty()) {
             refuse(std::move(why));

@@ -93,6 +93,14 @@ std::int32_t nextUtf8(std::string_view s, std::size_t& i) {
     return ch;
 }
 
+// True when a letter of the Cyrillic block, U+0400..U+047F, starts at i: its lead byte 0xD0
+// or 0xD1 and one continuation byte, which is always a valid sequence of two bytes.
+inline bool twoByteCyrillic(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    return (lead == 0xD0 || lead == 0xD1) && i + 1 < s.size() &&
+           (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80;
+}
+
 } // namespace
 
 char32_t charOfCp1251(unsigned char byte) noexcept {
@@ -118,19 +126,44 @@ std::string fromCp1251(std::string_view bytes) {
 }
 
 std::string toCp1251(std::string_view utf8, bool* ok) {
-    std::string out;
-    out.reserve(utf8.size());
+    // Each character takes one byte here and at least one there: room for as many bytes.
+    std::string out(utf8.size(), '\0');
+    char* const begin = out.data();
+    char* at = begin;
     bool encodable = true;
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::int32_t ch = nextUtf8(utf8, i);
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            *at++ = static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        std::int32_t ch;
+        if (twoByteCyrillic(utf8, i)) { // the commonest case beyond ASCII by far
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            i += 2;
+            // А..п (U+0410..U+043F) and р..я (U+0440..U+044F): the code page's 0xC0..0xFF.
+            if (lead == 0xD0 && next >= 0x90) {
+                *at++ = static_cast<char>(next + 0x30);
+                continue;
+            }
+            if (lead == 0xD1 && next < 0x90) {
+                *at++ = static_cast<char>(next + 0x70);
+                continue;
+            }
+            ch = ((lead & 0x1F) << 6) | (next & 0x3F);
+        } else {
+            ch = nextUtf8(utf8, i);
+        }
         const int byte = ch < 0 ? -1 : cp1251ByteOf(static_cast<char32_t>(ch));
         if (byte < 0) {
             encodable = false;
-            out += '?';
+            *at++ = '?';
         } else {
-            out += static_cast<char>(byte);
+            *at++ = static_cast<char>(byte);
         }
     }
+    out.resize(static_cast<std::size_t>(at - begin));
     if (ok)
         *ok = encodable;
     return out;
@@ -149,7 +182,9 @@ Utf8Reading readAsUtf8(std::string_view bytes) noexcept {
                 continue;
             }
         }
-        if (nextUtf8(bytes, i) < 0)
+        if (twoByteCyrillic(bytes, i))
+            i += 2;
+        else if (nextUtf8(bytes, i) < 0)
             return {false, 0};
     }
     return reading;

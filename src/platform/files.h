@@ -120,37 +120,53 @@ private:
 enum class LineEnds { Cr, Lf, CrLf };
 LineEnds lineEndsOf(std::string_view content);
 
-// The lines of a text file's content, by the rules of reading it: a line is the text up to
-// the next line end of the file's kind (lineEndsOf()); a last line without one counts too;
-// a byte 26 (Ctrl+Z) at the start of a line ends the text. Calls line(text of the line,
-// its offset in content) for each, in order. With CR LF ends a line may hold a CR or LF
-// alone, with LF ends a CR alone.
-template <class LineFn> void forEachLine(std::string_view content, LineEnds ends, LineFn&& line) {
-    constexpr char kEndOfText = 26;
+// One line of a text file's content, by the rules of reading it: the text from at (where a
+// line starts, before the end of content) up to the next line end of the file's kind
+// (lineEndsOf()), or to the end of content for a last line without one. With CR LF ends a
+// line may hold a CR or LF alone, with LF ends a CR alone.
+struct TextLine {
+    std::string_view text;
+    std::size_t next = 0; // where the line after it starts: past the line end
+    bool holdsLf = false; // with CR LF ends: an LF alone stands in the line
+};
+inline TextLine lineAt(std::string_view content, LineEnds ends, std::size_t at) {
     const char* const begin = content.data();
     const char* const end = begin + content.size();
+    const char* const start = begin + at;
     const char brk = ends == LineEnds::Cr ? '\r' : '\n';
-    const char* at = begin;
-    while (at < end && *at != kEndOfText) {
-        const char* stop = at;
-        for (;;) {
-            stop = static_cast<const char*>(
-                std::memchr(stop, brk, static_cast<std::size_t>(end - stop)));
-            if (!stop || ends != LineEnds::CrLf || (stop > at && stop[-1] == '\r'))
-                break;
-            ++stop; // an LF alone: part of the line
-        }
-        if (!stop) {
-            line(std::string_view(at, static_cast<std::size_t>(end - at)),
-                 static_cast<std::size_t>(at - begin));
+    TextLine line;
+    const char* stop = start;
+    for (;;) {
+        stop = static_cast<const char*>(std::memchr(stop, brk, static_cast<std::size_t>(end - stop)));
+        if (!stop || ends != LineEnds::CrLf || (stop > start && stop[-1] == '\r'))
             break;
-        }
-        const char* const next = stop + 1;
-        if (ends != LineEnds::Cr && stop > at && stop[-1] == '\r')
-            --stop;
-        line(std::string_view(at, static_cast<std::size_t>(stop - at)),
-             static_cast<std::size_t>(at - begin));
-        at = next;
+        line.holdsLf = true; // an LF alone: part of the line
+        ++stop;
+    }
+    if (!stop) {
+        line.text = std::string_view(start, static_cast<std::size_t>(end - start));
+        line.next = content.size();
+        return line;
+    }
+    line.next = static_cast<std::size_t>(stop + 1 - begin);
+    if (ends != LineEnds::Cr && stop > start && stop[-1] == '\r')
+        --stop;
+    line.text = std::string_view(start, static_cast<std::size_t>(stop - start));
+    return line;
+}
+
+// A byte 26 (Ctrl+Z) at the start of a line ends a text file's text.
+inline constexpr char kEndOfText = 26;
+
+// The lines of a text file's content (lineAt()), a last line without a line end too, up to
+// a byte 26 that starts a line. Calls line(text of the line, its offset in content) for
+// each, in order.
+template <class LineFn> void forEachLine(std::string_view content, LineEnds ends, LineFn&& line) {
+    std::size_t at = 0;
+    while (at < content.size() && content[at] != kEndOfText) {
+        const TextLine read = lineAt(content, ends, at);
+        line(read.text, at);
+        at = read.next;
     }
 }
 
