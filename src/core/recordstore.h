@@ -81,9 +81,9 @@ public:
         bool operator==(const Unkept&) const = default;
     };
     // Appends a record for each line of a catalog file's text (read by the rules of the
-    // file layer, platform::forEachLine()) whose field positions are not blank, each field
-    // trimmed, and offers each record's actor to actors as it goes (the line is then still
-    // at hand). The store keeps the text. foreign: the places in text of characters that
+    // file layer: platform::lineAt() from the start, up to a byte 26 that starts a line)
+    // whose field positions are not blank, each field trimmed, and offers each record's
+    // actor to actors as it goes (the line is then still at hand). The store keeps the text. foreign: the places in text of characters that
     // stand for ones the code page lacks, in order. endsBefore, where given, is asked of
     // each line longer than 165 bytes (its text and its line number, from 1): true makes
     // the text end before that line, as if it stood no more in it.

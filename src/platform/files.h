@@ -155,20 +155,9 @@ inline TextLine lineAt(std::string_view content, LineEnds ends, std::size_t at) 
     return line;
 }
 
-// A byte 26 (Ctrl+Z) at the start of a line ends a text file's text.
+// A byte 26 (Ctrl+Z) at the start of a line ends a text file's text: its lines are those
+// that lineAt() reads from the start up to such a line.
 inline constexpr char kEndOfText = 26;
-
-// The lines of a text file's content (lineAt()), a last line without a line end too, up to
-// a byte 26 that starts a line. Calls line(text of the line, its offset in content) for
-// each, in order.
-template <class LineFn> void forEachLine(std::string_view content, LineEnds ends, LineFn&& line) {
-    std::size_t at = 0;
-    while (at < content.size() && content[at] != kEndOfText) {
-        const TextLine read = lineAt(content, ends, at);
-        line(read.text, at);
-        at = read.next;
-    }
-}
 
 // The length of the part of content that ends with its last line break: what is surely
 // whole when reading stopped early.
