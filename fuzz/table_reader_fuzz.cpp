@@ -47,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catalog::ActorList actors;
     const tableimport::Result result = tableimport::importTable(text, store, actors, rules);
     if (store.recordCount() != result.added ||
-        (!result.refusal.empty() && (result.added != 0 || !result.notAdded.empty())))
+        (result.refusal != tableimport::TableRefusal::None &&
+         (result.added != 0 || !result.notAdded.empty())))
         std::abort();
     for (int r = 1; r <= store.recordCount(); ++r) {
         std::string line;
         if (!store.appendLine(r, line))
             std::abort();
     }
-    (void)tableimport::summary(result);
     return 0;
 }

@@ -8,15 +8,6 @@
 
 namespace catalog {
 
-const char* const kColumnTitles[kColumnCount] = {"Номер",
-                                                 "Название фильма",
-                                                 "Количество дисков",
-                                                 "В главной роли",
-                                                 "Последнее изменение",
-                                                 "Примечание",
-                                                 "Отдал (кому)",
-                                                 "Дата"};
-
 Record::Record(std::string num, std::string name, std::string kol, std::string rol,
                std::string date, std::string text, std::string out, std::string datOut)
     : Num(std::move(num)), Name(std::move(name)), Kol(std::move(kol)), Rol(std::move(rol)),

@@ -86,9 +86,6 @@ bool appendCatalogLine(const RecordView& record, std::string& out);
 // is rather than cut or change it.
 std::string catalogLine(const RecordView& record);
 
-// What each column is called where the user types it (UTF-8).
-extern const char* const kColumnTitles[kColumnCount];
-
 // A record of the given row whose fields cannot be written as a catalog line as they are.
 class RecordNotWritable : public platform::Exception {
 public:

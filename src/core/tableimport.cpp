@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/csvtable.h"
 #include "core/tableexport.h"
@@ -118,16 +119,6 @@ bool isDiskCount(std::string_view text) {
 }
 
 // A field as a reason names it (UTF-8).
-std::string inField(int column) {
-    return std::string("в поле «") + catalog::kColumnTitles[column] + "»";
-}
-
-std::string tooLong(int column) {
-    return (column == catalog::colName ? std::string("название")
-                                       : "«" + std::string(catalog::kColumnTitles[column]) + "»") +
-           " длиннее " + std::to_string(kFieldWidths[column]) + " знаков";
-}
-
 } // namespace
 
 Result importTable(std::string_view text, catalog::RecordStore& records,
@@ -150,20 +141,20 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
     csvtable::TableReader reader(text, csvtable::TableReader::separatorOf(text, candidates));
     csvtable::TableRow row;
     if (!reader.next(row)) {
-        result.refusal = "Таблица пуста: в ней нет даже строки с названиями столбцов.";
+        result.refusal = TableRefusal::Empty;
         return result;
     }
 
     // Which field each column of the table fills; the first of two columns with one name.
     std::vector<int> columnOf(row.fields.size(), kUnknown);
     std::array<bool, kColumnCount> found{};
-    std::string names;
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < row.fields.size(); ++i) {
         bool ok = true;
         const std::string name = normalised(cellText(row.fields[i], ok));
         const std::string shown(catalog::trimControls(cellText.shown(row.fields[i])));
         if (!shown.empty())
-            names += (names.empty() ? "«" : ", «") + shown + "»";
+            names.push_back(shown);
         for (const KnownHeader& known : kKnownHeaders) {
             if (ok && name == codepage::toCp1251(known.name) &&
                 (known.column == kNumberOnly || !found[known.column])) {
@@ -177,9 +168,8 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
             result.unknownColumns.push_back(shown);
     }
     if (!found[catalog::colName]) {
-        result.refusal = "В таблице нет столбца с названием фильма (\"Название фильма\" или "
-                         "\"Title\"), и из неё ничего не добавлено. Столбцы в таблице: " +
-                         (names.empty() ? std::string("нет названий") : names) + ".";
+        result.refusal = TableRefusal::NoFilmNames;
+        result.columnNames = std::move(names);
         return result;
     }
 
@@ -192,23 +182,23 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
             result.stoppedAtLine = row.line;
             break;
         }
-        const auto refuse = [&](std::string why) {
-            result.notAdded.push_back({row.line, std::move(why)});
+        const auto refuse = [&](RowFault why, int column = 0, std::string value = {}) {
+            result.notAdded.push_back({row.line, why, column, std::move(value)});
         };
         if (row.openQuote) {
-            refuse("кавычка не закрыта до конца файла");
+            refuse(RowFault::OpenQuote);
             continue;
         }
         std::array<std::string, kColumnCount> cells;
-        std::string why;
-        for (std::size_t i = 0; i < row.fields.size() && i < columnOf.size() && why.empty(); ++i) {
+        int foreignIn = -1; // the field of a character the code page lacks
+        for (std::size_t i = 0; i < row.fields.size() && i < columnOf.size(); ++i) {
             if (columnOf[i] < 0)
                 continue;
             const int column = columnOf[i] % kColumnCount;
             bool ok = true;
             std::string value = cellText(row.fields[i], ok);
             if (!ok) {
-                why = inField(column) + " есть символы, которых нет в кодировке Windows-1251";
+                foreignIn = column;
                 break;
             }
             std::string_view cell = tableexport::formulaGuardRemoved(catalog::trimControls(value));
@@ -220,13 +210,13 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
             value.erase(0, from);
             cells[column] = std::move(value);
         }
-        if (!why.empty()) {
-            refuse(std::move(why));
+        if (foreignIn >= 0) {
+            refuse(RowFault::ForeignCharacter, foreignIn);
             continue;
         }
 
         if (cells[catalog::colName].empty()) {
-            refuse("нет названия фильма");
+            refuse(RowFault::NoName);
             continue;
         }
         catalog::Record record;
@@ -246,22 +236,25 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
         } else if (auto date = rules.dateGiven(cells[catalog::colDatOut])) {
             record.DatOut = std::move(*date);
         } else {
-            refuse("дата «" + cellText.shown(cells[catalog::colDatOut]) + "» не читается как дата");
+            refuse(RowFault::DateNotRead, catalog::colDatOut, cellText.shown(cells[catalog::colDatOut]));
             continue;
         }
 
         if (!isDiskCount(record.Kol)) {
-            refuse("количество дисков «" + cellText.shown(record.Kol) + "» — не число от 1 до 999");
+            refuse(RowFault::NotADiskCount, catalog::colKol, cellText.shown(record.Kol));
             continue;
         }
-        for (int c = catalog::colName; c < kColumnCount && why.empty(); ++c) {
-            if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
-                why = tooLong(c);
-            else if (hasLineBreak(record[c]))
-                why = inField(c) + " есть перевод строки";
-        }
-        if (!why.empty()) {
-            refuse(std::move(why));
+        const auto unfit = [&]() -> std::optional<NotAdded> {
+            for (int c = catalog::colName; c < kColumnCount; ++c) {
+                if (record[c].size() > static_cast<std::size_t>(kFieldWidths[c]))
+                    return NotAdded{row.line, RowFault::TooLong, c, {}};
+                if (hasLineBreak(record[c]))
+                    return NotAdded{row.line, RowFault::LineBreak, c, {}};
+            }
+            return std::nullopt;
+        }();
+        if (unfit) {
+            result.notAdded.push_back(*unfit);
             continue;
         }
         actors.offer(record.Rol);
@@ -269,32 +262,6 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
         ++result.added;
     }
     return result;
-}
-
-std::string summary(const Result& result) {
-    if (!result.refusal.empty())
-        return result.refusal;
-    constexpr std::size_t kRowsNamed = 10;
-    std::string text = "Добавлено фильмов: " + std::to_string(result.added) + ".";
-    if (!result.notAdded.empty()) {
-        text += "\nНе добавлено: " + std::to_string(result.notAdded.size()) + ".";
-        for (std::size_t i = 0; i < result.notAdded.size() && i < kRowsNamed; ++i)
-            text += "\nстрока " + std::to_string(result.notAdded[i].line) + ": " +
-                    result.notAdded[i].why;
-        if (result.notAdded.size() > kRowsNamed)
-            text += "\n(и ещё строк: " + std::to_string(result.notAdded.size() - kRowsNamed) + ")";
-    }
-    if (result.stoppedAtLine > 0)
-        text += "\nИмпорт остановлен на строке " + std::to_string(result.stoppedAtLine) +
-                ": в каталоге может быть не более " + std::to_string(catalog::kMaxRecords) +
-                " записей.";
-    if (!result.unknownColumns.empty()) {
-        text += "\nНе прочитаны столбцы: ";
-        for (std::size_t i = 0; i < result.unknownColumns.size(); ++i)
-            text += (i ? ", «" : "«") + result.unknownColumns[i] + "»";
-        text += ".";
-    }
-    return text;
 }
 
 } // namespace tableimport

@@ -23,16 +23,37 @@ struct Rules {
     char listSeparator = ';';
 };
 
-// A row that was not added: its line in the file and why (UTF-8).
+// Why a row was not added.
+enum class RowFault {
+    OpenQuote,        // a quote not closed before the end of the file
+    ForeignCharacter, // in `column`, a character Windows-1251 lacks
+    NoName,           // no film name
+    NotADiskCount,    // `value` is no number from 1 to 999
+    DateNotRead,      // `value` does not read as a date given
+    TooLong,          // `column` is longer than its field
+    LineBreak,        // `column` holds a line break
+};
+
+// A row that was not added: its line in the file and why.
 struct NotAdded {
     int line = 0;
-    std::string why;
+    RowFault why = RowFault::NoName;
+    int column = 0;    // the field, where the fault is one of a field
+    std::string value; // the cell as the table gives it (UTF-8), where the fault is its text
     bool operator==(const NotAdded&) const = default;
 };
 
+// Why a table was refused whole.
+enum class TableRefusal {
+    None,
+    Empty,       // not even a header row
+    NoFilmNames, // no column of film names: columnNames holds the header's names
+};
+
 struct Result {
-    // The table refused whole, nothing added (UTF-8); empty when it was read.
-    std::string refusal;
+    TableRefusal refusal = TableRefusal::None;
+    // The header's names as the table spells them (UTF-8), where it has no film names.
+    std::vector<std::string> columnNames;
     int added = 0;
     // The rows of the store that the import appended: first, and added of them.
     int firstRow = 0;
@@ -48,9 +69,5 @@ struct Result {
 // offers each record's actor to actors. Changes nothing when the table is refused whole.
 Result importTable(std::string_view text, catalog::RecordStore& records,
                    catalog::ActorList& actors, const Rules& rules);
-
-// The message after an import (UTF-8): how many films were added, and the rows that were
-// not, up to ten of them named with their lines and why.
-std::string summary(const Result& result);
 
 } // namespace tableimport

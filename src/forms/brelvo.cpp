@@ -414,7 +414,7 @@ void TfmCatalog::TableImportItemClick() {
         if (!rewriteCatalog())
             return;
     }
-    controls::showMessage(QString::fromStdString(tableimport::summary(result)));
+    controls::showMessage(catalogmessages::importSummary(result));
 }
 
 // --- Finding and the lent disks --------------------------------------------------------

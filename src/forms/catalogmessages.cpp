@@ -114,4 +114,70 @@ QString staleBackup(int code) {
         .arg(ioError(code));
 }
 
+namespace {
+
+QString quotedList(const std::vector<std::string>& names) {
+    QString list;
+    for (const std::string& name : names)
+        list += (list.isEmpty() ? QStringLiteral("«") : QStringLiteral(", «")) +
+                QString::fromStdString(name) + QStringLiteral("»");
+    return list;
+}
+
+QString whyNotAdded(const tableimport::NotAdded& row) {
+    using tableimport::RowFault;
+    const QString field = columnTitle(row.column);
+    const QString value = QString::fromStdString(row.value);
+    switch (row.why) {
+    case RowFault::OpenQuote: return QStringLiteral("кавычка не закрыта до конца файла");
+    case RowFault::ForeignCharacter:
+        return QStringLiteral("в поле «%1» есть символы, которых нет в кодировке Windows-1251")
+            .arg(field);
+    case RowFault::NoName: return QStringLiteral("нет названия фильма");
+    case RowFault::NotADiskCount:
+        return QStringLiteral("количество дисков «%1» — не число от 1 до 999").arg(value);
+    case RowFault::DateNotRead: return QStringLiteral("дата «%1» не читается как дата").arg(value);
+    case RowFault::TooLong:
+        return (row.column == catalog::colName ? QStringLiteral("название")
+                                               : QStringLiteral("«%1»").arg(field)) +
+               QStringLiteral(" длиннее %1 знаков").arg(catalog::kFieldWidths[row.column]);
+    case RowFault::LineBreak: return QStringLiteral("в поле «%1» есть перевод строки").arg(field);
+    }
+    return {};
+}
+
+} // namespace
+
+QString importSummary(const tableimport::Result& result) {
+    using tableimport::TableRefusal;
+    switch (result.refusal) {
+    case TableRefusal::None: break;
+    case TableRefusal::Empty:
+        return QStringLiteral("Таблица пуста: в ней нет даже строки с названиями столбцов.");
+    case TableRefusal::NoFilmNames:
+        return QStringLiteral("В таблице нет столбца с названием фильма (\"Название фильма\" или "
+                              "\"Title\"), и из неё ничего не добавлено. Столбцы в таблице: %1.")
+            .arg(result.columnNames.empty() ? QStringLiteral("нет названий")
+                                            : quotedList(result.columnNames));
+    }
+    constexpr std::size_t kRowsNamed = 10;
+    QString text = QStringLiteral("Добавлено фильмов: %1.").arg(result.added);
+    if (!result.notAdded.empty()) {
+        text += QStringLiteral("\nНе добавлено: %1.").arg(result.notAdded.size());
+        for (std::size_t i = 0; i < result.notAdded.size() && i < kRowsNamed; ++i)
+            text += QStringLiteral("\nстрока %1: ").arg(result.notAdded[i].line) +
+                    whyNotAdded(result.notAdded[i]);
+        if (result.notAdded.size() > kRowsNamed)
+            text += QStringLiteral("\n(и ещё строк: %1)").arg(result.notAdded.size() - kRowsNamed);
+    }
+    if (result.stoppedAtLine > 0)
+        text += QStringLiteral("\nИмпорт остановлен на строке %1: в каталоге может быть не более "
+                               "%2 записей.")
+                    .arg(result.stoppedAtLine)
+                    .arg(catalog::kMaxRecords);
+    if (!result.unknownColumns.empty())
+        text += QStringLiteral("\nНе прочитаны столбцы: %1.").arg(quotedList(result.unknownColumns));
+    return text;
+}
+
 } // namespace catalogmessages

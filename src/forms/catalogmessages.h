@@ -1,12 +1,14 @@
 #pragma once
 // The main window's words for what the catalog decides: why a rewrite is refused, a record
-// that does not fit its line, a save the system could not confirm, a backup left stale.
-// The core returns these as values; their texts stand here, in one place.
+// that does not fit its line, a save the system could not confirm, a backup left stale,
+// what an import from a table did. The core returns these as values; their texts stand
+// here, in one place.
 
 #include <QString>
 #include <vector>
 
 #include "core/catalog.h"
+#include "core/tableimport.h"
 
 namespace catalogmessages {
 
@@ -20,5 +22,9 @@ QString recordNotWritable(int row, const std::vector<catalog::FieldProblem>& pro
 QString notDurable(int code);
 // base.bak still holds an older catalog than the one the run started with.
 QString staleBackup(int code);
+// After an import from a table: how many films were added, the rows that were not (ten
+// of them named, with their lines and why), where it stopped, the columns left out; or why
+// the table was refused whole.
+QString importSummary(const tableimport::Result& result);
 
 } // namespace catalogmessages

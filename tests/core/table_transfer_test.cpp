@@ -93,7 +93,7 @@ TEST_P(TableImport, RowsBecomeRecordsAsAddWritesThem) {
     catalog::RecordStore store;
     catalog::ActorList actors;
     const tableimport::Result result = importBytes(c.bytes, store, actors);
-    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(result.refusal, tableimport::TableRefusal::None);
     EXPECT_EQ(result.notAdded, std::vector<tableimport::NotAdded>{});
     EXPECT_EQ(result.added, static_cast<int>(c.records.size()));
     EXPECT_EQ(recordsOf(store), c.records);
@@ -154,19 +154,20 @@ TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
     catalog::RecordStore store;
     catalog::ActorList actors;
     const tableimport::Result result = importBytes(table, store, actors);
+    using tableimport::RowFault;
     const std::vector<tableimport::NotAdded> expected = {
-        {2, "нет названия фильма"},
-        {3, "название длиннее 35 знаков"},
-        {4, "в поле «Название фильма» есть символы, которых нет в кодировке Windows-1251"},
-        {5, "количество дисков «0» — не число от 1 до 999"},
-        {6, "количество дисков «1000» — не число от 1 до 999"},
-        {7, "количество дисков «abc» — не число от 1 до 999"},
-        {8, "количество дисков «-1» — не число от 1 до 999"},
-        {9, "дата «31.02» не читается как дата"},
-        {10, "в поле «Название фильма» есть перевод строки"},
-        {12, "«Примечание» длиннее 50 знаков"},
-        {13, "«В главной роли» длиннее 35 знаков"},
-        {15, "кавычка не закрыта до конца файла"},
+        {2, RowFault::NoName},
+        {3, RowFault::TooLong, catalog::colName},
+        {4, RowFault::ForeignCharacter, catalog::colName},
+        {5, RowFault::NotADiskCount, catalog::colKol, "0"},
+        {6, RowFault::NotADiskCount, catalog::colKol, "1000"},
+        {7, RowFault::NotADiskCount, catalog::colKol, "abc"},
+        {8, RowFault::NotADiskCount, catalog::colKol, "-1"},
+        {9, RowFault::DateNotRead, catalog::colDatOut, "31.02"},
+        {10, RowFault::LineBreak, catalog::colName},
+        {12, RowFault::TooLong, catalog::colText},
+        {13, RowFault::TooLong, catalog::colRol},
+        {15, RowFault::OpenQuote},
     };
     EXPECT_EQ(result.notAdded, expected);
     EXPECT_EQ(result.added, 1);
@@ -175,21 +176,18 @@ TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
 }
 
 TEST(TableImport, ATableIsRefusedWholeWithoutAFilmNameColumn) {
+    using tableimport::TableRefusal;
     struct Case {
         std::string bytes;
-        std::string refusal;
+        TableRefusal refusal;
+        std::vector<std::string> names; // the header's names, as the table spells them
     } cases[] = {
-        {"Year;Genre;Rating\r\n1979;drama;5\r\n",
-         "В таблице нет столбца с названием фильма (\"Название фильма\" или \"Title\"), и из неё "
-         "ничего не добавлено. Столбцы в таблице: «Year», «Genre», «Rating»."},
-        {cp("Год;Жанр\r\n"),
-         "В таблице нет столбца с названием фильма (\"Название фильма\" или \"Title\"), и из неё "
-         "ничего не добавлено. Столбцы в таблице: «Год», «Жанр»."},
-        {";\r\nA;B\r\n",
-         "В таблице нет столбца с названием фильма (\"Название фильма\" или \"Title\"), и из неё "
-         "ничего не добавлено. Столбцы в таблице: нет названий."},
-        {"", "Таблица пуста: в ней нет даже строки с названиями столбцов."},
-        {kBom, "Таблица пуста: в ней нет даже строки с названиями столбцов."},
+        {"Year;Genre;Rating\r\n1979;drama;5\r\n", TableRefusal::NoFilmNames,
+         {"Year", "Genre", "Rating"}},
+        {cp("Год;Жанр\r\n"), TableRefusal::NoFilmNames, {"Год", "Жанр"}},
+        {";\r\nA;B\r\n", TableRefusal::NoFilmNames, {}},
+        {"", TableRefusal::Empty, {}},
+        {kBom, TableRefusal::Empty, {}},
     };
     for (const Case& c : cases) {
         catalog::RecordStore store;
@@ -197,7 +195,7 @@ TEST(TableImport, ATableIsRefusedWholeWithoutAFilmNameColumn) {
         catalog::ActorList actors;
         const tableimport::Result result = importBytes(c.bytes, store, actors);
         EXPECT_EQ(result.refusal, c.refusal);
-        EXPECT_EQ(tableimport::summary(result), c.refusal);
+        EXPECT_EQ(result.columnNames, c.names);
         EXPECT_EQ(result.added, 0);
         EXPECT_EQ(store.recordCount(), 1);
     }
@@ -215,12 +213,10 @@ TEST(TableImport, StopsWhereTheCatalogWouldPass9999Records) {
     ASSERT_EQ(store.recordCount(), catalog::kMaxRecords);
     EXPECT_EQ(catalog::Record(store.row(catalog::kMaxRecords)),
               rec({"9999", "last", "1", "", kToday, "", "", "  .  .  "}));
-    EXPECT_EQ(tableimport::summary(result),
-              "Добавлено фильмов: 1.\nИмпорт остановлен на строке 4: в каталоге может быть не "
-              "более 9999 записей.");
+    EXPECT_TRUE(result.notAdded.empty());
 }
 
-TEST(TableImport, TheSummaryNamesTenRowsAndTheColumnsLeftOut) {
+TEST(TableImport, NamesEveryRowNotAddedAndTheColumnsLeftOut) {
     std::string table = "Title;Disks;Genre\r\n";
     for (int i = 0; i < 12; ++i)
         table += "F;0\r\n";
@@ -228,11 +224,12 @@ TEST(TableImport, TheSummaryNamesTenRowsAndTheColumnsLeftOut) {
     catalog::RecordStore store;
     catalog::ActorList actors;
     const tableimport::Result result = importBytes(table, store, actors);
-    std::string expected = "Добавлено фильмов: 1.\nНе добавлено: 12.";
-    for (int line = 2; line < 12; ++line)
-        expected += "\nстрока " + std::to_string(line) + ": количество дисков «0» — не число от 1 до 999";
-    expected += "\n(и ещё строк: 2)\nНе прочитаны столбцы: «Genre».";
-    EXPECT_EQ(tableimport::summary(result), expected);
+    EXPECT_EQ(result.added, 1);
+    ASSERT_EQ(result.notAdded.size(), 12u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(result.notAdded[i], (tableimport::NotAdded{i + 2, tableimport::RowFault::NotADiskCount,
+                                                             catalog::colKol, "0"}));
+    EXPECT_EQ(result.unknownColumns, std::vector<std::string>{"Genre"});
 }
 
 // --- The export ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The main window's words for what the catalog decides, text for text: each value the core
 // returns (a refusal of the rewrite and where, a record that does not fit, a save not
-// confirmed, a stale backup) against the exact message the user reads.
+// confirmed, a stale backup, what an import from a table did) against the exact message
+// the user reads.
 
 #include <QtTest>
 
@@ -11,6 +12,18 @@ using catalog::Refusal;
 using Unkept = catalog::RecordStore::Unkept;
 
 Q_DECLARE_METATYPE(catalog::Refusal)
+Q_DECLARE_METATYPE(tableimport::Result)
+
+namespace {
+
+tableimport::Result addedWithout(std::vector<tableimport::NotAdded> notAdded, int added = 1) {
+    tableimport::Result result;
+    result.added = added;
+    result.notAdded = std::move(notAdded);
+    return result;
+}
+
+} // namespace
 
 class CatalogMessagesTest : public QObject {
     Q_OBJECT
@@ -88,6 +101,86 @@ private slots:
                  QStringLiteral("Запись 2 не помещается в строку файла базы: «Номер» (длиннее 4 "
                                 "символов), «Название фильма» (длиннее 35 символов), «Примечание» "
                                 "(перевод строки), «Дата» (длиннее 8 символов)."));
+    }
+
+    void importSummaries_data() {
+        using tableimport::NotAdded;
+        using tableimport::Result;
+        using tableimport::RowFault;
+        using tableimport::TableRefusal;
+        QTest::addColumn<Result>("result");
+        QTest::addColumn<QString>("text");
+
+        Result empty;
+        empty.refusal = TableRefusal::Empty;
+        QTest::newRow("an empty table")
+            << empty << QStringLiteral("Таблица пуста: в ней нет даже строки с названиями столбцов.");
+        Result noNames;
+        noNames.refusal = TableRefusal::NoFilmNames;
+        noNames.columnNames = {"Year", "Жанр"};
+        QTest::newRow("no film names")
+            << noNames
+            << QStringLiteral("В таблице нет столбца с названием фильма (\"Название фильма\" или "
+                              "\"Title\"), и из неё ничего не добавлено. Столбцы в таблице: "
+                              "«Year», «Жанр».");
+        noNames.columnNames.clear();
+        QTest::newRow("no film names, no names at all")
+            << noNames
+            << QStringLiteral("В таблице нет столбца с названием фильма (\"Название фильма\" или "
+                              "\"Title\"), и из неё ничего не добавлено. Столбцы в таблице: нет "
+                              "названий.");
+
+        QTest::newRow("every row added") << addedWithout({}, 3)
+                                         << QStringLiteral("Добавлено фильмов: 3.");
+        QTest::newRow("each reason a row is left out")
+            << addedWithout({{2, RowFault::NoName},
+                             {3, RowFault::TooLong, catalog::colName},
+                             {4, RowFault::ForeignCharacter, catalog::colName},
+                             {5, RowFault::NotADiskCount, catalog::colKol, "abc"},
+                             {9, RowFault::DateNotRead, catalog::colDatOut, "31.02"},
+                             {10, RowFault::LineBreak, catalog::colName},
+                             {12, RowFault::TooLong, catalog::colText},
+                             {13, RowFault::TooLong, catalog::colRol},
+                             {15, RowFault::OpenQuote}})
+            << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 9."
+                              "\nстрока 2: нет названия фильма"
+                              "\nстрока 3: название длиннее 35 знаков"
+                              "\nстрока 4: в поле «Название фильма» есть символы, которых нет в "
+                              "кодировке Windows-1251"
+                              "\nстрока 5: количество дисков «abc» — не число от 1 до 999"
+                              "\nстрока 9: дата «31.02» не читается как дата"
+                              "\nстрока 10: в поле «Название фильма» есть перевод строки"
+                              "\nстрока 12: «Примечание» длиннее 50 знаков"
+                              "\nстрока 13: «В главной роли» длиннее 35 знаков"
+                              "\nстрока 15: кавычка не закрыта до конца файла");
+
+        std::vector<NotAdded> twelve;
+        QString named;
+        for (int line = 2; line < 14; ++line) {
+            twelve.push_back({line, RowFault::NotADiskCount, catalog::colKol, "0"});
+            if (line < 12)
+                named += QStringLiteral("\nстрока %1: количество дисков «0» — не число от 1 до "
+                                        "999")
+                             .arg(line);
+        }
+        Result many = addedWithout(twelve);
+        many.unknownColumns = {"Genre"};
+        QTest::newRow("ten rows named, the columns left out")
+            << many
+            << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 12.") + named +
+                   QStringLiteral("\n(и ещё строк: 2)\nНе прочитаны столбцы: «Genre».");
+
+        Result stopped = addedWithout({});
+        stopped.stoppedAtLine = 4;
+        QTest::newRow("stopped at 9,999 records")
+            << stopped
+            << QStringLiteral("Добавлено фильмов: 1.\nИмпорт остановлен на строке 4: в каталоге "
+                              "может быть не более 9999 записей.");
+    }
+    void importSummaries() {
+        QFETCH(tableimport::Result, result);
+        QFETCH(QString, text);
+        QCOMPARE(catalogmessages::importSummary(result), text);
     }
 
     void saveNotConfirmedAndStaleBackup() {
