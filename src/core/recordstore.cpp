@@ -1,6 +1,7 @@
 #include "core/recordstore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -202,12 +203,15 @@ bool RecordStore::appendLine(int r, std::string& out) const {
         return appendCatalogLine(row(r), out);
     // A loaded line already in its written form, but for the number, which may have
     // changed since: the bytes as they are, the number put in its place.
+    // One resize and plain copies: every line of a rewrite comes through here.
     const std::size_t at = out.size();
-    out.append(texts_[place.text]->data() + place.line, kLineLength);
-    char* number = out.data() + at;
-    std::memset(number, ' ', kFieldWidths[colNum] - place.numLength);
-    std::memcpy(number + kFieldWidths[colNum] - place.numLength, place.num.data(), place.numLength);
-    out.append("\r\n");
+    out.resize(at + kLineLength + 2);
+    char* const line = out.data() + at;
+    std::memcpy(line, texts_[place.text]->data() + place.line, kLineLength);
+    std::memset(line, ' ', kFieldWidths[colNum] - place.numLength);
+    std::memcpy(line + kFieldWidths[colNum] - place.numLength, place.num.data(), place.numLength);
+    line[kLineLength] = '\r';
+    line[kLineLength + 1] = '\n';
     return true;
 }
 
@@ -247,12 +251,12 @@ void RecordStore::remove(int r) {
 
 std::vector<RecordStore::RowNumber> RecordStore::unusualNumbers(int from) const {
     std::vector<RowNumber> numbers;
+    // Runs over every row below a deleted one: to_chars rather than a formatted print.
     char digits[16];
     for (int i = std::max(from, 1); i < entryRow(); ++i) {
         const std::string_view number = field(i, colNum);
-        const auto written =
-            static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%d", i));
-        if (number != std::string_view(digits, written))
+        const char* const end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+        if (number != std::string_view(digits, static_cast<std::size_t>(end - digits)))
             numbers.push_back({i, std::string(number)});
     }
     return numbers;
