@@ -3,16 +3,48 @@
 The export goes through the save dialog, which opens in the program's folder with the
 table's own name, so Enter alone writes it; the file must hold exactly the rows of the
 catalog. A table written by another program is then imported through the open dialog by
-typing its name; the summary says what was added, and base.txt holds the new record."""
+typing its name; the summary says what was added, and base.txt holds the new record.
+
+Where LibreOffice is installed (Debian's libreoffice-calc-nogui; CI does not install it),
+the exported table is also opened in Calc, headless, as a user opening it would (";" as
+the separator, UTF-8), and saved again as tab-separated text: every field must stand in
+its own column with its text intact, and the value that looks like a formula must stay
+text."""
+
+import csv
+import io
+import os
+import shutil
+import subprocess
+import tempfile
 
 from e2e_support import (
-    CATALOG_FILE, MAIN_TITLE, Film, Program, catalog_bytes, read_bytes, run)
+    CATALOG_FILE, MAIN_TITLE, Film, Program, catalog_bytes, check_equal, read_bytes, run)
 
 TABLE_FILE = "База фильмов.csv"
 CHANGED = "01.01.2025"
 FILMS = [Film("Том и Джерри; <серия> & \"ещё\"", kol="2", rol="=Актёр",
               date_given="12.03.05"),
          Film("Сталкер", out="Петя", date_given="  .  .05")]
+
+
+def check_in_calc(table, cells):
+    """Opens the table in LibreOffice Calc and compares what lands in each cell."""
+    soffice = shutil.which("soffice")
+    if not soffice:
+        print("LibreOffice is not installed: the table was not opened in Calc")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([soffice, "--headless", "--norestore",
+                        "-env:UserInstallation=file://" + os.path.join(folder, "profile"),
+                        "--infilter=CSV:59,34,76,1",
+                        "--convert-to", "csv:Text - txt - csv (StarCalc):9,34,76,1",
+                        "--outdir", os.path.join(folder, "out"), table],
+                       check=True, timeout=120, capture_output=True)
+        with open(os.path.join(folder, "out", os.path.basename(table)), "rb") as f:
+            text = f.read().decode("utf-8")
+    check_equal(list(csv.reader(io.StringIO(text), delimiter="\t")), cells,
+                "the table's cells as LibreOffice Calc reads them")
 
 
 def scenario(desktop, executable):
@@ -35,6 +67,12 @@ def scenario(desktop, executable):
             "2;Сталкер;1;;01.01.2025;;Петя;.  .05\r\n")
     expected = b"\xef\xbb\xbf" + (header + rows).encode("utf-8")
     program.wait_file(TABLE_FILE, lambda date: expected, "the exported table")
+    check_in_calc(program.path(TABLE_FILE), [
+        header.rstrip("\r\n").split(";"),
+        ["1", 'Том и Джерри; <серия> & "ещё"', "2", "'=Актёр", "01.01.2025", "", "",
+         "12.03.05"],
+        ["2", "Сталкер", "1", "", "01.01.2025", "", "Петя", ".  .05"],
+    ])
 
     # --- In: a table from another program, in Windows-1251 with commas and English names.
     with open(program.path("other.csv"), "wb") as f:
