@@ -203,7 +203,7 @@ void Catalog::loadRecords() {
     if (unreadLine != 0)
         unkept_ = {Refusal::Kind::UnreadableEncoding, {}, unreadLine};
     else if (unkept.kind != RecordStore::Unkept::Kind::Nothing)
-        unkept_ = {Refusal::Kind::Unkept, unkept};
+        unkept_ = {Refusal::Kind::Unkept, unkept, 0};
     else
         unkept_ = {};
     if (hash)
@@ -270,8 +270,8 @@ bool Catalog::fileChangedSinceKnown() const {
 
 Refusal Catalog::whyNotFromMemory() const {
     switch (loaded_) {
-    case Loaded::NotOpened: return {Refusal::Kind::Unread};
-    case Loaded::Partly: return {Refusal::Kind::Incomplete};
+    case Loaded::NotOpened: return {Refusal::Kind::Unread, {}, 0};
+    case Loaded::Partly: return {Refusal::Kind::Incomplete, {}, 0};
     case Loaded::Whole: break;
     }
     return unkept_;
@@ -282,7 +282,7 @@ Refusal Catalog::whyNotWritable() const {
         return why;
     // A file that has gone leaves nothing on disk to lose: the rewrite makes it anew.
     if (fileChangedSinceKnown())
-        return {Refusal::Kind::Changed};
+        return {Refusal::Kind::Changed, {}, 0};
     return {};
 }
 
