@@ -1,10 +1,10 @@
 // The program's entry: the application object, the three windows in their order, and the
 // event loop. Nothing from the command line, the environment or a configuration is read.
 
+#include "controls/application.h"
 #include "forms/About.h"
 #include "forms/Export.h"
 #include "forms/brelvo.h"
-#include "controls/application.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {

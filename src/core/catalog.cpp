@@ -173,7 +173,8 @@ void Catalog::loadRecords() {
         // what the records hold, and the next rewrite writes them in Windows-1251. The
         // bytes as read stay for the backup.
         platform::Bytes converted(text.size());
-        converted.resize(codepage::utf8ToCp1251({text.data(), text.size()}, converted.data(), foreign));
+        converted.resize(
+            codepage::utf8ToCp1251({text.data(), text.size()}, converted.data(), foreign));
         asRead = std::make_shared<const platform::Bytes>(std::move(text));
         text = std::move(converted);
     }

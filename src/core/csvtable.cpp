@@ -75,8 +75,8 @@ bool TableReader::next(TableRow& row) {
         if (text_[at_] == '"') {
             ++at_;
             for (;;) {
-                const auto* quote = static_cast<const char*>(
-                    std::memchr(text_.data() + at_, '"', n - at_));
+                const auto* quote =
+                    static_cast<const char*>(std::memchr(text_.data() + at_, '"', n - at_));
                 const std::size_t end = quote ? static_cast<std::size_t>(quote - text_.data()) : n;
                 const std::string_view span = text_.substr(at_, end - at_);
                 field += span;
@@ -156,7 +156,8 @@ void appendRow(std::string& out, const std::vector<std::string_view>& fields, ch
         out += '"';
         for (std::size_t from = 0;;) {
             const std::size_t quoteAt = field.find('"', from);
-            out.append(field.substr(from, quoteAt == std::string_view::npos ? quoteAt : quoteAt + 1 - from));
+            out.append(field.substr(from, quoteAt == std::string_view::npos ? quoteAt
+                                                                            : quoteAt + 1 - from));
             if (quoteAt == std::string_view::npos)
                 break;
             out += '"'; // doubled

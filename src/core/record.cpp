@@ -118,7 +118,6 @@ bool lineInWrittenForm(std::string_view line) {
     return true;
 }
 
-
 Record readCatalogLine(std::string_view line) {
     Record record;
     for (int c = 0; c < kColumnCount; ++c)

@@ -1,8 +1,8 @@
 #include "core/recordstore.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -110,9 +110,10 @@ std::size_t pastLineBreak(std::string_view text, std::size_t stop) {
 
 } // namespace
 
-RecordStore::Unkept RecordStore::appendFileText(
-    platform::Bytes text, ActorList& actors, const std::vector<std::size_t>& foreign,
-    const std::function<bool(std::string_view, int)>& endsBefore) {
+RecordStore::Unkept
+RecordStore::appendFileText(platform::Bytes text, ActorList& actors,
+                            const std::vector<std::size_t>& foreign,
+                            const std::function<bool(std::string_view, int)>& endsBefore) {
     Unkept unkept;
     const auto note = [&](Unkept::Kind kind, int line, int row = 0, int column = 0) {
         if (unkept.kind == Unkept::Kind::Nothing)

@@ -75,18 +75,18 @@ public:
             TextAfterEnd,     // more than blank text after a byte 26 that ends the catalog
         };
         Kind kind = Kind::Nothing;
-        int line = 0;   // the line of the file, from 1
-        int row = 0;    // ForeignCharacter: the record's row and the field's column
+        int line = 0; // the line of the file, from 1
+        int row = 0;  // ForeignCharacter: the record's row and the field's column
         int column = 0;
         bool operator==(const Unkept&) const = default;
     };
     // Appends a record for each line of a catalog file's text (read by the rules of the
     // file layer: platform::lineAt() from the start, up to a byte 26 that starts a line)
     // whose field positions are not blank, each field trimmed, and offers each record's
-    // actor to actors as it goes (the line is then still at hand). The store keeps the text. foreign: the places in text of characters that
-    // stand for ones the code page lacks, in order. endsBefore, where given, is asked of
-    // each line longer than 165 bytes (its text and its line number, from 1): true makes
-    // the text end before that line, as if it stood no more in it.
+    // actor to actors as it goes (the line is then still at hand). The store keeps the text.
+    // foreign: the places in text of characters that stand for ones the code page lacks, in order.
+    // endsBefore, where given, is asked of each line longer than 165 bytes (its text and its line
+    // number, from 1): true makes the text end before that line, as if it stood no more in it.
     Unkept appendFileText(platform::Bytes text, ActorList& actors,
                           const std::vector<std::size_t>& foreign = {},
                           const std::function<bool(std::string_view, int)>& endsBefore = {});

@@ -12,9 +12,14 @@ namespace tableexport {
 
 const char kTableFileName[] = "База фильмов.csv";
 
-const char* const kTableHeaders[catalog::kColumnCount] = {
-    "№",                   "Название фильма", "Количество дисков", "В главной роли",
-    "Последнее изменение", "Примечание",      "Отдал (кому)",      "Дата"};
+const char* const kTableHeaders[catalog::kColumnCount] = {"№",
+                                                          "Название фильма",
+                                                          "Количество дисков",
+                                                          "В главной роли",
+                                                          "Последнее изменение",
+                                                          "Примечание",
+                                                          "Отдал (кому)",
+                                                          "Дата"};
 
 namespace {
 
@@ -105,10 +110,11 @@ std::string tableText(const catalog::RecordStore& records, char separator) {
     QuotedBytes quoted{};
     for (int b = 0; b < 256; ++b) {
         const std::string_view bytes(utf8.bytes[b].data(), utf8.length[b]);
-        quoted[b] = b == '"' || b == '\r' || b == '\n' || bytes.find(separator) != std::string_view::npos;
+        quoted[b] =
+            b == '"' || b == '\r' || b == '\n' || bytes.find(separator) != std::string_view::npos;
     }
-    text.reserve(text.size() + static_cast<std::size_t>(records.recordCount()) * 2 *
-                                   (catalog::kLineLength + 2));
+    text.reserve(text.size() +
+                 static_cast<std::size_t>(records.recordCount()) * 2 * (catalog::kLineLength + 2));
     for (int r = 1; r <= records.recordCount(); ++r) {
         const catalog::RecordView record = records.row(r);
         std::array<std::string_view, catalog::kColumnCount> values;
@@ -117,8 +123,9 @@ std::string tableText(const catalog::RecordStore& records, char separator) {
             // Each value as the entry fields show it; a date given without a digit is the
             // empty field's blank positions and separators.
             std::string_view value = catalog::trimControls(record[c]);
-            if (c == catalog::colDatOut &&
-                std::none_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            if (c == catalog::colDatOut && std::none_of(value.begin(), value.end(), [](char ch) {
+                    return ch >= '0' && ch <= '9';
+                }))
                 value = {};
             values[c] = value;
             most += value.size() * kMostPerByte + kMostAroundCell;

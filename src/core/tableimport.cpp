@@ -121,8 +121,8 @@ bool isDiskCount(std::string_view text) {
 // A field as a reason names it (UTF-8).
 } // namespace
 
-Result importTable(std::string_view text, catalog::RecordStore& records,
-                   catalog::ActorList& actors, const Rules& rules) {
+Result importTable(std::string_view text, catalog::RecordStore& records, catalog::ActorList& actors,
+                   const Rules& rules) {
     Result result;
     // A table has no fixed line length to tell by, as the catalog has: its byte-order mark,
     // or bytes that are valid UTF-8 with some character of several bytes, make it UTF-8.
@@ -224,11 +224,13 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
         record.Name = std::move(cells[catalog::colName]);
         record.Kol = cells[catalog::colKol].empty() ? "1" : std::move(cells[catalog::colKol]);
         record.Rol = std::move(cells[catalog::colRol]);
-        record.Date = cells[catalog::colDate].empty() ? rules.today : std::move(cells[catalog::colDate]);
+        record.Date =
+            cells[catalog::colDate].empty() ? rules.today : std::move(cells[catalog::colDate]);
         // The note's field joins its lines with a space and ends each with one, the last too
         // where the field has room.
         record.Text = joinedLines(cells[catalog::colText]);
-        if (!record.Text.empty() && record.Text.size() < static_cast<std::size_t>(kFieldWidths[catalog::colText]))
+        if (!record.Text.empty() &&
+            record.Text.size() < static_cast<std::size_t>(kFieldWidths[catalog::colText]))
             record.Text += ' ';
         record.Out = std::move(cells[catalog::colOut]);
         if (cells[catalog::colDatOut].empty()) {
@@ -236,7 +238,8 @@ Result importTable(std::string_view text, catalog::RecordStore& records,
         } else if (auto date = rules.dateGiven(cells[catalog::colDatOut])) {
             record.DatOut = std::move(*date);
         } else {
-            refuse(RowFault::DateNotRead, catalog::colDatOut, cellText.shown(cells[catalog::colDatOut]));
+            refuse(RowFault::DateNotRead, catalog::colDatOut,
+                   cellText.shown(cells[catalog::colDatOut]));
             continue;
         }
 

@@ -67,7 +67,7 @@ struct Result {
 // Appends a record to records for each row of the table in text (UTF-8 with or without
 // its byte-order mark, or Windows-1251, told apart as the catalog loader tells them), and
 // offers each record's actor to actors. Changes nothing when the table is refused whole.
-Result importTable(std::string_view text, catalog::RecordStore& records,
-                   catalog::ActorList& actors, const Rules& rules);
+Result importTable(std::string_view text, catalog::RecordStore& records, catalog::ActorList& actors,
+                   const Rules& rules);
 
 } // namespace tableimport

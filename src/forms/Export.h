@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/catalog.h"
 #include "controls/form.h"
+#include "core/catalog.h"
 
 class QLabel;
 class QPushButton;

@@ -54,8 +54,7 @@ TfmFind::TfmFind(QWidget* parent) : controls::Form(parent) {
     connect(btFind, &QPushButton::clicked, this, controls::guarded([this] { btFindClick(); }));
     connect(btFindAll, &QPushButton::clicked, this,
             controls::guarded([this] { btFindAllClick(); }));
-    connect(btCancel, &QPushButton::clicked, this,
-            controls::guarded([this] { btCancelClick(); }));
+    connect(btCancel, &QPushButton::clicked, this, controls::guarded([this] { btCancelClick(); }));
 
     layOutControls();
 }
@@ -78,12 +77,11 @@ void TfmFind::layOutControls() {
     const int right =
         std::max(editLeft + kEditBox.width(), kLabel1Place.x() + 3 * button.width() + 2 * gap);
 
-    Label1->setGeometry(QRect(
-        QPoint(kLabel1Place.x(), kEditBox.top() + (editHeight - label.height()) / 2), label));
+    Label1->setGeometry(
+        QRect(QPoint(kLabel1Place.x(), kEditBox.top() + (editHeight - label.height()) / 2), label));
     edFind->setGeometry(editLeft, kEditBox.top(), kEditBox.width(), editHeight);
     btCancel->setGeometry(QRect(QPoint(right - button.width(), buttonsTop), button));
-    btFind->setGeometry(
-        QRect(QPoint(btCancel->x() - gap - button.width(), buttonsTop), button));
+    btFind->setGeometry(QRect(QPoint(btCancel->x() - gap - button.width(), buttonsTop), button));
     btFindAll->setGeometry(QRect(QPoint(btFind->x() - gap - button.width(), buttonsTop), button));
 
     const QSize client(std::max(kClientWidth, right + rightMargin),

@@ -19,15 +19,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "forms/About.h"
-#include "forms/Export.h"
-#include "forms/Find.h"
-#include "forms/Found.h"
-#include "forms/catalogmessages.h"
-#include "forms/Loans.h"
-#include "forms/tabletransfer.h"
-#include "core/tableexport.h"
-#include "core/catalogsearch.h"
 #include "controls/actorcombo.h"
 #include "controls/application.h"
 #include "controls/dialogs.h"
@@ -39,6 +30,15 @@
 #include "controls/spinedit.h"
 #include "controls/textfit.h"
 #include "controls/undokeys.h"
+#include "core/catalogsearch.h"
+#include "core/tableexport.h"
+#include "forms/About.h"
+#include "forms/Export.h"
+#include "forms/Find.h"
+#include "forms/Found.h"
+#include "forms/Loans.h"
+#include "forms/catalogmessages.h"
+#include "forms/tabletransfer.h"
 #include "regional/regional.h"
 
 namespace {
@@ -455,8 +455,7 @@ bool TfmCatalog::findFromCurrentRow(const QString& text) {
     const std::string bytes = toCp1251(text, &encodable);
     // A character the code page lacks is in no record.
     const int row =
-        encodable ? catalog::TextSearch(bytes).findAfter(catalog.records, sgTabl->currentRow())
-                  : 0;
+        encodable ? catalog::TextSearch(bytes).findAfter(catalog.records, sgTabl->currentRow()) : 0;
     if (row == 0) {
         sayNotFound(text);
         return false;
@@ -714,7 +713,8 @@ bool TfmCatalog::rewriteCatalog() {
         // error box, in the window's own words.
         throw platform::Exception(catalogmessages::refusal(e.refusal).toStdString());
     } catch (const catalog::RecordNotWritable& e) {
-        throw platform::Exception(catalogmessages::recordNotWritable(e.row, e.problems).toStdString());
+        throw platform::Exception(
+            catalogmessages::recordNotWritable(e.row, e.problems).toStdString());
     }
 }
 

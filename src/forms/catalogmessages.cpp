@@ -26,10 +26,11 @@ QString unkept(const catalog::RecordStore::Unkept& u) {
                    .arg(u.line) +
                kNothingWritten;
     case Kind::LineBreakInside:
-        return QStringLiteral("В файле базы \"base.txt\" строки кончаются знаками CR LF (или LF), а "
-                              "в строке %1 есть ещё одиночный знак CR или LF: такой строки "
-                              "программа не записывает, и её поля могут быть показаны не на своих "
-                              "местах.")
+        return QStringLiteral(
+                   "В файле базы \"base.txt\" строки кончаются знаками CR LF (или LF), а "
+                   "в строке %1 есть ещё одиночный знак CR или LF: такой строки "
+                   "программа не записывает, и её поля могут быть показаны не на своих "
+                   "местах.")
                    .arg(u.line) +
                kNothingWritten;
     case Kind::LongLine:
@@ -53,11 +54,14 @@ QString unkept(const catalog::RecordStore::Unkept& u) {
 } // namespace
 
 QString columnTitle(int column) {
-    static const QString titles[catalog::kColumnCount] = {
-        QStringLiteral("Номер"),          QStringLiteral("Название фильма"),
-        QStringLiteral("Количество дисков"), QStringLiteral("В главной роли"),
-        QStringLiteral("Последнее изменение"), QStringLiteral("Примечание"),
-        QStringLiteral("Отдал (кому)"),    QStringLiteral("Дата")};
+    static const QString titles[catalog::kColumnCount] = {QStringLiteral("Номер"),
+                                                          QStringLiteral("Название фильма"),
+                                                          QStringLiteral("Количество дисков"),
+                                                          QStringLiteral("В главной роли"),
+                                                          QStringLiteral("Последнее изменение"),
+                                                          QStringLiteral("Примечание"),
+                                                          QStringLiteral("Отдал (кому)"),
+                                                          QStringLiteral("Дата")};
     return column >= 0 && column < catalog::kColumnCount ? titles[column] : QString();
 }
 
@@ -176,7 +180,8 @@ QString importSummary(const tableimport::Result& result) {
                     .arg(result.stoppedAtLine)
                     .arg(catalog::kMaxRecords);
     if (!result.unknownColumns.empty())
-        text += QStringLiteral("\nНе прочитаны столбцы: %1.").arg(quotedList(result.unknownColumns));
+        text +=
+            QStringLiteral("\nНе прочитаны столбцы: %1.").arg(quotedList(result.unknownColumns));
     return text;
 }
 

@@ -55,7 +55,8 @@ std::optional<std::string> dateGivenToStore(std::string_view cell) {
     const QString format = regional::shortDateFormat();
     const QStringList parts = text.split(separator);
     if (parts.size() == 3 && blankOrDigits(parts[0], 2) && blankOrDigits(parts[1], 2) &&
-        parts[2].size() == 2 && blankOrDigits(parts[2], 2) && !parts[2].contains(QLatin1Char(' '))) {
+        parts[2].size() == 2 && blankOrDigits(parts[2], 2) &&
+        !parts[2].contains(QLatin1Char(' '))) {
         // What the date field stores: a date with blank positions is one the field took;
         // a full one must be a day of the calendar.
         const bool full = !parts[0].trimmed().isEmpty() && !parts[1].trimmed().isEmpty();
@@ -67,9 +68,10 @@ std::optional<std::string> dateGivenToStore(std::string_view cell) {
     if (!date)
         return std::nullopt;
     // Day, month and year in the order of the user's format, two digits each.
-    std::array<std::pair<qsizetype, QString>, 3> fields{{{format.indexOf(QLatin1Char('d')), QStringLiteral("dd")},
-                                                        {format.indexOf(QLatin1Char('M')), QStringLiteral("MM")},
-                                                        {format.indexOf(QLatin1Char('y')), QStringLiteral("yy")}}};
+    std::array<std::pair<qsizetype, QString>, 3> fields{
+        {{format.indexOf(QLatin1Char('d')), QStringLiteral("dd")},
+         {format.indexOf(QLatin1Char('M')), QStringLiteral("MM")},
+         {format.indexOf(QLatin1Char('y')), QStringLiteral("yy")}}};
     std::sort(fields.begin(), fields.end());
     QString stored;
     for (const auto& [at, field] : fields)

@@ -137,7 +137,8 @@ inline TextLine lineAt(std::string_view content, LineEnds ends, std::size_t at) 
     TextLine line;
     const char* stop = start;
     for (;;) {
-        stop = static_cast<const char*>(std::memchr(stop, brk, static_cast<std::size_t>(end - stop)));
+        stop =
+            static_cast<const char*>(std::memchr(stop, brk, static_cast<std::size_t>(end - stop)));
         if (!stop || ends != LineEnds::CrLf || (stop > start && stop[-1] == '\r'))
             break;
         line.holdsLf = true; // an LF alone: part of the line

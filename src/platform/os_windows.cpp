@@ -275,9 +275,8 @@ ReadHandlePtr openForReading(const std::string& path) {
     // that holds it only for a moment (a scan, another copy's save) is waited for, as the
     // replacement waits: the check of the file's bytes before a save reads it too.
     for (std::size_t attempt = 0;;) {
-        h->file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                nullptr);
+        h->file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (h->file != INVALID_HANDLE_VALUE)
             break;
         const DWORD err = ::GetLastError();
@@ -480,8 +479,8 @@ bool timeMayRepeat(const FileStamp& stamp) noexcept {
     constexpr std::int64_t kCoarsest = 2 * 10'000'000; // in 100 ns, as the stamp: FAT's 2 s
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
-    const auto nowTicks = static_cast<std::int64_t>(
-        (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+    const auto nowTicks =
+        static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
     // A second more for times rounded up, and for the clock of a network share that is a
     // little ahead of this one's.
     return stamp.modified > nowTicks - kCoarsest - 10'000'000;
