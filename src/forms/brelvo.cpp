@@ -449,13 +449,17 @@ void TfmCatalog::LentItemClick() {
         selectRecord(fmLoans->chosenRow());
 }
 
-bool TfmCatalog::findFromCurrentRow(const QString& text) {
+std::optional<catalog::TextSearch> TfmCatalog::searchFor(const QString& text) {
     lastSearch_ = text;
     bool encodable = true;
     const std::string bytes = toCp1251(text, &encodable);
     // A character the code page lacks is in no record.
-    const int row =
-        encodable ? catalog::TextSearch(bytes).findAfter(catalog.records, sgTabl->currentRow()) : 0;
+    return encodable ? std::optional<catalog::TextSearch>(std::in_place, bytes) : std::nullopt;
+}
+
+bool TfmCatalog::findFromCurrentRow(const QString& text) {
+    const auto search = searchFor(text);
+    const int row = search ? search->findAfter(catalog.records, sgTabl->currentRow()) : 0;
     if (row == 0) {
         sayNotFound(text);
         return false;
@@ -470,12 +474,8 @@ void TfmCatalog::sayNotFound(const QString& text) {
 }
 
 bool TfmCatalog::findEveryRecord(const QString& text) {
-    lastSearch_ = text;
-    bool encodable = true;
-    const std::string bytes = toCp1251(text, &encodable);
-    // A character the code page lacks is in no record.
-    foundRows_ =
-        encodable ? catalog::TextSearch(bytes).allMatches(catalog.records) : std::vector<int>();
+    const auto search = searchFor(text);
+    foundRows_ = search ? search->allMatches(catalog.records) : std::vector<int>();
     if (foundRows_.empty()) {
         sayNotFound(text);
         return false;

@@ -3,10 +3,12 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/catalog.h"
+#include "core/catalogsearch.h"
 #include "forms/catalogmodel.h"
 
 class QAction;
@@ -142,6 +144,9 @@ private:
     void fieldsLeaveTheRecord();
     void offerActor(const QString& actor);
     void createEditMenu(QStyle* pictureStyle);
+    // The search for the text, kept as the last one (F3 repeats it); nothing when the text
+    // holds a character the code page lacks, which no record holds.
+    std::optional<catalog::TextSearch> searchFor(const QString& text);
     // Looks for the text from the record after the current row on; a record found becomes
     // the current row, shown as a click on it shows it. Not found, says so.
     bool findFromCurrentRow(const QString& text);

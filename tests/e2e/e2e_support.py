@@ -611,6 +611,14 @@ def find_one(root, what, **criteria):
     return found[0]
 
 
+def table_rows(window):
+    """The rows of the one table in a window (the lent disks, every match), each a tuple of
+    its cells as a screen reader reads them."""
+    table = find_one(window, "the table", role=atspi().ROLE_TABLE).queryTable()
+    return [tuple(table.getAccessibleAt(r, c).name for c in range(table.nColumns))
+            for r in range(table.nRows)]
+
+
 def extents(accessible):
     pyatspi = atspi()
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)

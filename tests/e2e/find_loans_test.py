@@ -11,8 +11,8 @@ import datetime
 
 from e2e_support import (
     BACKUP_FILE, CATALOG_FILE, FIND_TITLE, LENT_TITLE, MAIN_TITLE, NAME_LABEL, OUT_LABEL, Film,
-    Program, atspi, catalog_bytes, check, check_equal, find_one, film_rows, labels_of,
-    read_bytes, run, wait_for)
+    Program, catalog_bytes, check, check_equal, film_rows, labels_of, read_bytes, run,
+    table_rows, wait_for)
 
 LOADED_DATE = "01.12.2026"
 
@@ -36,13 +36,6 @@ def days_since(given):
     """The lent list's days since a date given as dd.mm.yy."""
     day, month, year = (int(part) for part in given.split("."))
     return str((datetime.date.today() - datetime.date(2000 + year, month, day)).days)
-
-
-def lent_rows(window):
-    """The lent-disks table's rows as the screen reader reads its cells."""
-    table = find_one(window, "the lent-disks table", role=atspi().ROLE_TABLE).queryTable()
-    return [tuple(table.getAccessibleAt(r, c).name for c in range(table.nColumns))
-            for r in range(table.nRows)]
 
 
 def scenario(desktop, executable):
@@ -78,7 +71,7 @@ def scenario(desktop, executable):
     program.wait_menu_item("Отданные диски...")
     desktop.key("Cyrillic_i")
     lent = program.wait_window(LENT_TITLE)
-    check_equal(lent_rows(lent), [("3", "Гараж", "Борис", "05.01.26", days_since("05.01.26")),
+    check_equal(table_rows(lent), [("3", "Гараж", "Борис", "05.01.26", days_since("05.01.26")),
                                   ("1", "Ирония судьбы", "Маша", "31.12.25",
                                    days_since("31.12.25"))],
                 "the lent-disks table")

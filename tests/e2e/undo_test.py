@@ -6,8 +6,8 @@ The film list's row is clicked and "Удалить" pressed; Ctrl+Z, with the fo
 button, is the menu's. In the lent-disks window Alt+В returns the current row's disks."""
 
 from e2e_support import (
-    CATALOG_FILE, LENT_TITLE, MAIN_TITLE, NAME_LABEL, OUT_LABEL, Film, Program, atspi,
-    catalog_bytes, check_equal, find_one, film_rows, run, wait_for)
+    CATALOG_FILE, LENT_TITLE, MAIN_TITLE, NAME_LABEL, OUT_LABEL, Film, Program, catalog_bytes,
+    check_equal, film_rows, run, table_rows, wait_for)
 
 LOADED_DATE = "01.12.2026"
 
@@ -20,9 +20,9 @@ FILMS = [
 ]
 
 
-def lent_rows(window):
-    table = find_one(window, "the lent-disks table", role=atspi().ROLE_TABLE).queryTable()
-    return [table.getAccessibleAt(r, 0).name for r in range(table.nRows)]
+def lent_numbers(window):
+    """The numbers of the films the lent-disks window lists, in its order."""
+    return [row[0] for row in table_rows(window)]
 
 
 def scenario(desktop, executable):
@@ -55,9 +55,9 @@ def scenario(desktop, executable):
     program.wait_menu_item("Отданные диски...")
     desktop.key("Cyrillic_i")
     lent = program.wait_window(LENT_TITLE)
-    check_equal(lent_rows(lent), ["3", "1"], "the lent films")
+    check_equal(lent_numbers(lent), ["3", "1"], "the lent films")
     desktop.key("alt+Cyrillic_ve")
-    wait_for("the returned film to leave the list", lambda: lent_rows(lent) == ["1"])
+    wait_for("the returned film to leave the list", lambda: lent_numbers(lent) == ["1"])
     returned = [Film(f.name, f.kol, f.rol, f.note, "", "") if f.name == "Гараж" else f
                 for f in FILMS]
     program.wait_file(CATALOG_FILE, lambda _date: catalog_bytes(returned, LOADED_DATE),

@@ -24,7 +24,7 @@ namespace {
 
 // Six films; four of them lent, two to the same person written in two cases.
 std::string sixFilms() {
-    const QStringList films[] = {
+    return testsupport::catalogOf({
         {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм ", "Маша",
          "31.12.25"},
         {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", "  .  .  "},
@@ -32,11 +32,7 @@ std::string sixFilms() {
         {"4", "Берёзка", "x", "Андрей Миронов", "01.01.26", "", "маша", "давно"},
         {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
         {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где?? ", "", ""},
-    };
-    std::string text;
-    for (const QStringList& f : films)
-        text += testsupport::catalogLineOf(f);
-    return text;
+    });
 }
 
 // Runs body once a modal window of type T is active, opening it with open(); returns when

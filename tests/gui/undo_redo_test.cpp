@@ -21,7 +21,7 @@ namespace {
 // Written as this program writes them, so that the file loaded is the file a rewrite of
 // the same records makes.
 std::string sixFilms() {
-    const QStringList films[] = {
+    return testsupport::catalogOf({
         {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм", "Маша",
          "31.12.25"},
         {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", ""},
@@ -29,11 +29,7 @@ std::string sixFilms() {
         {"4", "Берёзка", "3", "Андрей Миронов", "02.01.26", "", "", ""},
         {"5", "Жестокий романс", "3", "Никита Михалков", "03.01.26", "", "Алексей", "15.03.99"},
         {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "04.01.26", "", "", ""},
-    };
-    std::string text;
-    for (const QStringList& f : films)
-        text += testsupport::catalogLineOf(f);
-    return text;
+    });
 }
 
 // A key of the main window, pressed where the focus is.

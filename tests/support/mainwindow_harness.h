@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -165,6 +166,14 @@ inline std::string catalogLineOf(const QStringList& fields) {
     for (int c = 0; c < catalog::kColumnCount && c < fields.size(); ++c)
         r[c] = regional::toCp1251(fields[c]);
     return catalog::catalogLine(r) + "\r\n";
+}
+
+// A catalog file of such lines, one a record.
+inline std::string catalogOf(std::initializer_list<QStringList> records) {
+    std::string text;
+    for (const QStringList& fields : records)
+        text += catalogLineOf(fields);
+    return text;
 }
 
 } // namespace testsupport
