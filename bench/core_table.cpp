@@ -61,7 +61,12 @@ int main(int argc, char** argv) {
     const double importMs = bench::medianOf(runs, [&] {
         catalog::RecordStore store;
         catalog::ActorList actors;
-        added = tableimport::importTable(table, store, actors, rules).added;
+        tableimport::Result result = tableimport::readTable(table, rules, store.recordCount());
+        for (catalog::Record& record : result.records) {
+            actors.offer(record.Rol);
+            store.append(std::move(record));
+        }
+        added = result.added;
     });
     const double loadMs = bench::medianOf(runs, [&] {
         catalog::Catalog fresh;
@@ -74,10 +79,12 @@ int main(int argc, char** argv) {
                      added, records);
         return 1;
     }
-    std::printf("The catalog as a table, %d full-width records, %zu bytes of table (median of %d)\n",
-                records, table.size(), runs);
+    std::printf(
+        "The catalog as a table, %d full-width records, %zu bytes of table (median of %d)\n",
+        records, table.size(), runs);
     bench::printRow("export to a table", exportMs, writeMs, "durable write of as many bytes", 2.0);
-    bench::printRow("import of the table's rows", importMs, loadMs, "loading the catalog file", 3.0);
+    bench::printRow("import of the table's rows", importMs, loadMs, "loading the catalog file",
+                    3.0);
     std::filesystem::remove_all(folder);
     return 0;
 }

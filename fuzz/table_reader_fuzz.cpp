@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/csvtable.h"
+#include "core/recordstore.h"
 #include "core/tableimport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return std::nullopt;
         return std::string(date);
     };
+    tableimport::Result result = tableimport::readTable(text, rules, 0);
     catalog::RecordStore store;
-    catalog::ActorList actors;
-    const tableimport::Result result = tableimport::importTable(text, store, actors, rules);
-    if (store.recordCount() != result.added ||
-        (result.refusal != tableimport::TableRefusal::None &&
-         (result.added != 0 || !result.notAdded.empty())))
+    for (catalog::Record& record : result.records)
+        store.append(std::move(record));
+    if (store.recordCount() != result.added || (result.refusal != tableimport::TableRefusal::None &&
+                                                (result.added != 0 || !result.notAdded.empty())))
         std::abort();
     for (int r = 1; r <= store.recordCount(); ++r) {
         std::string line;

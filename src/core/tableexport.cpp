@@ -5,43 +5,11 @@
 #include <cstring>
 
 #include "core/csvtable.h"
+#include "core/tableformat.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
 
 namespace tableexport {
-
-const char kTableFileName[] = "База фильмов.csv";
-
-const char* const kTableHeaders[catalog::kColumnCount] = {"№",
-                                                          "Название фильма",
-                                                          "Количество дисков",
-                                                          "В главной роли",
-                                                          "Последнее изменение",
-                                                          "Примечание",
-                                                          "Отдал (кому)",
-                                                          "Дата"};
-
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool startsFormula(char c) {
-    return c == '=' || c == '+' || c == '-' || c == '@';
-}
-
-// True when the value is a formula behind zero or more apostrophes.
-bool formulaBehindApostrophes(std::string_view value) {
-    const std::size_t first = value.find_first_not_of('\'');
-    return first != std::string_view::npos && startsFormula(value[first]);
-}
-
-} // namespace
-
-std::string_view formulaGuardRemoved(std::string_view cell) {
-    if (!cell.empty() && cell.front() == '\'' && formulaBehindApostrophes(cell.substr(1)))
-        return cell.substr(1);
-    return cell;
-}
 
 namespace {
 
@@ -79,7 +47,7 @@ constexpr std::size_t kMostAroundCell = 4 + 3;
 // quote where it needs none, since most need none and the bytes tell only as they come.
 char* putCell(char* out, std::string_view value, const Utf8OfCp1251& table,
               const QuotedBytes& quoted) {
-    const bool guard = formulaBehindApostrophes(value);
+    const bool guard = tableformat::needsFormulaGuard(value);
     // The guard's apostrophe is no space, and stands in the cell like any other byte.
     bool quote = (guard && quoted[static_cast<unsigned char>('\'')]) ||
                  (!value.empty() && ((!guard && value.front() == ' ') || value.back() == ' '));
@@ -104,8 +72,10 @@ char* putCell(char* out, std::string_view value, const Utf8OfCp1251& table,
 } // namespace
 
 std::string tableText(const catalog::RecordStore& records, char separator) {
-    std::string text(kByteOrderMark);
-    csvtable::appendRow(text, {std::begin(kTableHeaders), std::end(kTableHeaders)}, separator);
+    std::string text(tableformat::kByteOrderMark);
+    csvtable::appendRow(
+        text, {std::begin(tableformat::kTableHeaders), std::end(tableformat::kTableHeaders)},
+        separator);
     static const Utf8OfCp1251 utf8;
     QuotedBytes quoted{};
     for (int b = 0; b < 256; ++b) {

@@ -1,7 +1,7 @@
 #pragma once
 // The whole catalog as a spreadsheet table: a header row and one row per record, in UTF-8
 // with a byte-order mark and CR LF line ends, so that a spreadsheet opens it right with a
-// double-click.
+// double-click (its format: core/tableformat.h).
 
 #include <string>
 #include <string_view>
@@ -9,17 +9,6 @@
 #include "core/recordstore.h"
 
 namespace tableexport {
-
-// The table's file name, as the file system spells it (UTF-8).
-extern const char kTableFileName[];
-// The header of each column, in column order (UTF-8); the import knows them.
-extern const char* const kTableHeaders[catalog::kColumnCount];
-
-// A value that a spreadsheet would take for a formula (it starts with "=", "+", "-" or "@")
-// is written with an apostrophe before it, so that it opens as the text it is; one that
-// already starts with apostrophes before such a sign gets one more, so that the import,
-// which takes one off, gives back every value as it was. The cell without that apostrophe:
-std::string_view formulaGuardRemoved(std::string_view cell);
 
 // The table of the records of rows 1..N, fields separated by separator.
 std::string tableText(const catalog::RecordStore& records, char separator);

@@ -1,6 +1,7 @@
 #pragma once
 // A spreadsheet table's rows as records of the catalog: the columns found by their header
-// names, each row appended as Add appends a record, through the same field rules.
+// names, each row made a record as Add makes one, through the same field rules. Reading
+// changes nothing: the caller appends the records it gets.
 
 #include <functional>
 #include <optional>
@@ -8,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/actorlist.h"
-#include "core/recordstore.h"
+#include "core/record.h"
 
 namespace tableimport {
 
@@ -54,8 +54,10 @@ struct Result {
     TableRefusal refusal = TableRefusal::None;
     // The header's names as the table spells them (UTF-8), where it has no film names.
     std::vector<std::string> columnNames;
-    int added = 0;
-    // The rows of the store that the import appended: first, and added of them.
+    // The records of the rows read, numbered on from the catalog's last one.
+    std::vector<catalog::Record> records;
+    int added = 0; // records.size()
+    // The row of the store the first of them goes to once appended.
     int firstRow = 0;
     std::vector<NotAdded> notAdded;
     // The line of the first row not read because the catalog was full; 0 when none.
@@ -64,10 +66,10 @@ struct Result {
     std::vector<std::string> unknownColumns;
 };
 
-// Appends a record to records for each row of the table in text (UTF-8 with or without
-// its byte-order mark, or Windows-1251, told apart as the catalog loader tells them), and
-// offers each record's actor to actors. Changes nothing when the table is refused whole.
-Result importTable(std::string_view text, catalog::RecordStore& records, catalog::ActorList& actors,
-                   const Rules& rules);
+// The records of the rows of the table in text (UTF-8 with or without its byte-order mark,
+// or Windows-1251, told apart as the catalog loader tells them), for a catalog that holds
+// recordsBefore records: numbered on from them, and no more than it has room for. No
+// records when the table is refused whole.
+Result readTable(std::string_view text, const Rules& rules, int recordsBefore);
 
 } // namespace tableimport

@@ -399,8 +399,12 @@ void TfmCatalog::TableImportItemClick() {
     // The whole table is one change of the catalog: the records go into the store, then
     // one rewrite puts them in the file.
     const std::size_t known = catalog.actors.size();
-    const tableimport::Result result = tableimport::importTable(
-        {text.data(), text.size()}, catalog.records, catalog.actors, tabletransfer::importRules());
+    tableimport::Result result = tableimport::readTable(
+        {text.data(), text.size()}, tabletransfer::importRules(), catalog.records.recordCount());
+    for (catalog::Record& record : result.records) {
+        catalog.actors.offer(record.Rol);
+        catalog.records.append(std::move(record));
+    }
     QStringList actors;
     for (std::size_t i = known; i < catalog.actors.size(); ++i)
         actors.append(fromCp1251(catalog.actors.item(i)));

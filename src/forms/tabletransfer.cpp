@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/tableexport.h"
+#include "core/tableformat.h"
 #include "regional/dategiven.h"
 #include "regional/regional.h"
 
@@ -37,7 +37,7 @@ QString chooseTableToWrite(QWidget* parent, const std::string& folder) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(kTableFilter);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QString::fromUtf8(tableexport::kTableFileName));
+    dialog.selectFile(QString::fromUtf8(tableformat::kTableFileName));
     return firstSelected(dialog);
 }
 

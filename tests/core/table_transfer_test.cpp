@@ -25,7 +25,8 @@ const std::string kToday = "26.12.2026";
 
 // The date given as a core test has it: the date field's form, two digits of year last.
 std::optional<std::string> fieldFormDate(std::string_view text) {
-    if (text.size() < 4 || text.size() > 8 || text.find_first_not_of("0123456789. ") != std::string_view::npos ||
+    if (text.size() < 4 || text.size() > 8 ||
+        text.find_first_not_of("0123456789. ") != std::string_view::npos ||
         text.substr(text.size() - 2).find_first_not_of("0123456789") != std::string_view::npos ||
         std::count(text.begin(), text.end(), '.') != 2)
         return std::nullopt;
@@ -45,6 +46,18 @@ std::string cp(const std::string& utf8) {
     return codepage::toCp1251(utf8);
 }
 
+// Reads the table and appends its records to store, offering their actors to actors, as
+// the import does.
+tableimport::Result importText(std::string_view text, catalog::RecordStore& store,
+                               catalog::ActorList& actors) {
+    tableimport::Result result = tableimport::readTable(text, rules(), store.recordCount());
+    for (catalog::Record& record : result.records) {
+        actors.offer(record.Rol);
+        store.append(std::move(record));
+    }
+    return result;
+}
+
 // Imports the table in a real file, read as the program reads it.
 tableimport::Result importBytes(const std::string& bytes, catalog::RecordStore& store,
                                 catalog::ActorList& actors) {
@@ -56,7 +69,7 @@ tableimport::Result importBytes(const std::string& bytes, catalog::RecordStore& 
     platform::Bytes text;
     file.readAll(text);
     file.close();
-    return tableimport::importTable({text.data(), text.size()}, store, actors, rules());
+    return importText({text.data(), text.size()}, store, actors);
 }
 
 std::vector<catalog::Record> recordsOf(const catalog::RecordStore& store) {
@@ -111,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kBom + "№;Название фильма;Количество дисков;В главной роли;Последнее изменение;"
                           "Примечание;Отдал (кому);Дата\r\n"
                           "57;Сталкер;2;Александр Кайдановский;01.02.2020;Зона;Петя;03.04.05\r\n",
-                   {rec({"1", "Сталкер", "2", "Александр Кайдановский", "01.02.2020", "Зона ", "Петя",
-                         "03.04.05"})}},
+                   {rec({"1", "Сталкер", "2", "Александр Кайдановский", "01.02.2020", "Зона ",
+                         "Петя", "03.04.05"})}},
         ImportCase{"english_headers_commas_no_mark",
                    "Title,Discs,Cast,Comments,Borrower,Date loaned\n"
                    "Солярис,,\"Донатас Банионис, Наталья Бондарчук\",\"first\nsecond\",,\n",
@@ -140,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
+    // The line of each row stands beside it.
+    // clang-format off
     const std::string table = "Title;Disks;Notes;Date loaned;Actor\r\n"
                               ";2\r\n"                                  // 2
                               + std::string(36, 'x') + "\r\n"           // 3
@@ -151,6 +166,7 @@ TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
                               "I;;;;" + std::string(36, 'a') + "\r\n"  // 13
                               "fine;999\r\n"                            // 14
                               "J;\"open\r\n";                           // 15
+    // clang-format on
     catalog::RecordStore store;
     catalog::ActorList actors;
     const tableimport::Result result = importBytes(table, store, actors);
@@ -172,7 +188,8 @@ TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
     EXPECT_EQ(result.notAdded, expected);
     EXPECT_EQ(result.added, 1);
     ASSERT_EQ(store.recordCount(), 1);
-    EXPECT_EQ(catalog::Record(store.row(1)), rec({"1", "fine", "999", "", kToday, "", "", "  .  .  "}));
+    EXPECT_EQ(catalog::Record(store.row(1)),
+              rec({"1", "fine", "999", "", kToday, "", "", "  .  .  "}));
 }
 
 TEST(TableImport, ATableIsRefusedWholeWithoutAFilmNameColumn) {
@@ -182,7 +199,8 @@ TEST(TableImport, ATableIsRefusedWholeWithoutAFilmNameColumn) {
         TableRefusal refusal;
         std::vector<std::string> names; // the header's names, as the table spells them
     } cases[] = {
-        {"Year;Genre;Rating\r\n1979;drama;5\r\n", TableRefusal::NoFilmNames,
+        {"Year;Genre;Rating\r\n1979;drama;5\r\n",
+         TableRefusal::NoFilmNames,
          {"Year", "Genre", "Rating"}},
         {cp("Год;Жанр\r\n"), TableRefusal::NoFilmNames, {"Год", "Жанр"}},
         {";\r\nA;B\r\n", TableRefusal::NoFilmNames, {}},
@@ -227,8 +245,9 @@ TEST(TableImport, NamesEveryRowNotAddedAndTheColumnsLeftOut) {
     EXPECT_EQ(result.added, 1);
     ASSERT_EQ(result.notAdded.size(), 12u);
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(result.notAdded[i], (tableimport::NotAdded{i + 2, tableimport::RowFault::NotADiskCount,
-                                                             catalog::colKol, "0"}));
+        EXPECT_EQ(result.notAdded[i],
+                  (tableimport::NotAdded{i + 2, tableimport::RowFault::NotADiskCount,
+                                         catalog::colKol, "0"}));
     EXPECT_EQ(result.unknownColumns, std::vector<std::string>{"Genre"});
 }
 
@@ -236,8 +255,8 @@ TEST(TableImport, NamesEveryRowNotAddedAndTheColumnsLeftOut) {
 
 TEST(TableExport, HeaderRowsQuotingFormulasAndEmptyDates) {
     catalog::RecordStore store;
-    store.append(rec({"1", "Tom & Jerry; \"<b>\"", "1", "=1+1", "01.02.2020", "two\r\nlines", "-Петя",
-                      "  .  .  "}));
+    store.append(rec({"1", "Tom & Jerry; \"<b>\"", "1", "=1+1", "01.02.2020", "two\r\nlines",
+                      "-Петя", "  .  .  "}));
     store.append(rec({"2", "'=x", "12", "@me", "01.02.2020", "note ", "", "  .  .05"}));
     const std::string header = "№;Название фильма;Количество дисков;В главной роли;"
                                "Последнее изменение;Примечание;Отдал (кому);Дата\r\n";
@@ -256,13 +275,15 @@ TEST(TableExport, NeverWritesOverTheCatalogAndLeavesAnOlderFileWhole) {
     writeFile(base, testsupport::catalogBytes({rec({"1", "A"})}));
     catalog::RecordStore store;
     store.append(rec({"1", "B"}));
-    EXPECT_EQ(testsupport::ioErrorCodeOf([&] { tableexport::writeTable(base, store, ';', base); }), 5);
+    EXPECT_EQ(testsupport::ioErrorCodeOf([&] { tableexport::writeTable(base, store, ';', base); }),
+              5);
     EXPECT_EQ(readFile(base), testsupport::catalogBytes({rec({"1", "A"})}));
 
     const std::string table = dir.file("old.csv");
     writeFile(table, "old table");
     testsupport::makeReadOnly(table);
-    EXPECT_EQ(testsupport::ioErrorCodeOf([&] { tableexport::writeTable(table, store, ';', base); }), 5);
+    EXPECT_EQ(testsupport::ioErrorCodeOf([&] { tableexport::writeTable(table, store, ';', base); }),
+              5);
     EXPECT_EQ(readFile(table), "old table");
     EXPECT_EQ(testsupport::listFolder(dir.path()), "base.txt old.csv");
 
@@ -279,7 +300,8 @@ TEST(TableRoundTrip, AnExportImportedIntoAnEmptyCatalogGivesBackItsFile) {
     // the field's blank positions.
     records.push_back(rec({"41", "\"Quoted\"; <b>&amp;", "1", "=cmd|' /C calc'!A0", "01.01.2001",
                            "a; \"b\" <c> & d ", "+7 900", "  .  .  "}));
-    records.push_back(rec({"42", "'=already", "999", "-", "02.02.2002", "'@x ", "@Вася", "  .  .05"}));
+    records.push_back(
+        rec({"42", "'=already", "999", "-", "02.02.2002", "'@x ", "@Вася", "  .  .05"}));
     records.push_back(rec({"43", "Тест", "1", "", "03.03.2003", "", "", " 1. 2.03"}));
     for (char separator : {';', ',', '\t'}) {
         TempDir from, to;
@@ -293,8 +315,7 @@ TEST(TableRoundTrip, AnExportImportedIntoAnEmptyCatalogGivesBackItsFile) {
         catalog::Catalog empty;
         testsupport::loadCatalogFile(empty, to.file("base.txt"));
         const std::string table = readFile(from.file("table.csv"));
-        const tableimport::Result result =
-            tableimport::importTable(table, empty.records, empty.actors, rules());
+        const tableimport::Result result = importText(table, empty.records, empty.actors);
         EXPECT_EQ(result.added, static_cast<int>(records.size()));
         EXPECT_EQ(result.notAdded, std::vector<tableimport::NotAdded>{});
         empty.rewrite(empty.records.recordCount());

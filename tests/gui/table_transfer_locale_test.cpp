@@ -10,6 +10,7 @@
 
 #include "controls/actorcombo.h"
 #include "core/tableexport.h"
+#include "core/tableformat.h"
 #include "forms/tabletransfer.h"
 #include "gui_input.h"
 #include "forms/catalogmessages.h"
@@ -81,7 +82,7 @@ void chooseFile(QFileDialog& dialog, const QString& path) {
     pressOk(dialog);
 }
 
-QString tablePathIn(const MainWindowHarness& h, const char* name = tableexport::kTableFileName) {
+QString tablePathIn(const MainWindowHarness& h, const char* name = tableformat::kTableFileName) {
     return QString::fromStdString(h.dir.file(name));
 }
 
