@@ -45,7 +45,7 @@ struct CatalogRun {
     int add(int n = 1) {
         for (int i = 0; i < n; ++i)
             c.records.append(fullWidthRecords(c.records.recordCount() + 1, 0).back());
-        return ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); });
+        return ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); });
     }
     std::string written() const {
         std::vector<Record> records;
@@ -95,7 +95,7 @@ TEST(Backup, NoneForACatalogMissingOrEmptyAtStart) {
         }
         for (int i = 1; i <= 2; ++i) {
             c.records.append(testsupport::recordOf({std::to_string(i), "film"}));
-            ASSERT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+            ASSERT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
         }
         EXPECT_EQ(listFolder(dir.path()), "base.txt");
     }
@@ -158,7 +158,7 @@ TEST(Backup, ARewriteThatFailsOrIsRefusedKeepsNothing) {
     writeFile(other.file("base.txt"), kAtStart);
     CatalogRun stale(other.path());
     writeFile(other.file("base.txt"), catalogBytes(fullWidthRecords(6, 0)));
-    EXPECT_THROW(stale.add(), platform::FileChanged);
+    EXPECT_THROW(stale.add(), platform::VersionChanged);
     EXPECT_EQ(listFolder(other.path()), "base.txt");
 }
 

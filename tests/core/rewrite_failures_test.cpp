@@ -48,7 +48,7 @@ struct Writer {
             c.records.append(r);
     }
     int rewrite() {
-        return ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); });
+        return ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); });
     }
 };
 
@@ -233,7 +233,7 @@ TEST(HeldByAnotherProgram, LocksAreHonoured) {
             EXPECT_FALSE(reader.complete());
             EXPECT_EQ(reader.records.rowCount(), 2);
             EXPECT_EQ(reader.CurRow, 1);
-            EXPECT_THROW(reader.rewrite(0), platform::Exception);
+            EXPECT_THROW(testsupport::rewrite(reader, 0), platform::Exception);
             expectOldCatalogAlone(dir.path());
         } else if (c.loading) {
             EXPECT_EQ(reader.records.recordCount(), 5);
@@ -261,13 +261,13 @@ TEST(FullDisk, SmallTmpfsGivesCode112AndKeepsTheOldCatalog) {
     c.BasePath = folder + "/base.txt";
     for (const auto& r : fullWidthRecords(1000)) // 167 000 bytes, more than the disk holds
         c.records.append(r);
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 112);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 112);
     expectOldCatalogAlone(folder);
 
     // The space the failed attempt took is free again: a catalog that fits is written.
     while (c.records.recordCount() > 100)
         c.records.remove(c.records.recordCount());
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     EXPECT_TRUE(readFile(folder + "/base.txt") == catalogBytes(fullWidthRecords(100)));
     EXPECT_EQ(listFolder(folder), "base.txt");
 }
@@ -513,7 +513,7 @@ TEST(KilledMidRewrite, CatalogIsTheOldOrTheNewOneWhole) {
         testsupport::loadCatalogFile(c, dir.file("base.txt"));
         EXPECT_EQ(c.records.recordCount(), now == old ? 1234 : count);
         c.records.remove(1);
-        EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+        EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
         EXPECT_EQ(listFolder(dir.path()), "base.txt") << "the next rewrite left files behind";
     }
     std::printf(

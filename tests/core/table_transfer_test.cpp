@@ -318,7 +318,7 @@ TEST(TableRoundTrip, AnExportImportedIntoAnEmptyCatalogGivesBackItsFile) {
         const tableimport::Result result = importText(table, empty.records, empty.actors);
         EXPECT_EQ(result.added, static_cast<int>(records.size()));
         EXPECT_EQ(result.notAdded, std::vector<tableimport::NotAdded>{});
-        empty.rewrite(empty.records.recordCount());
+        testsupport::rewrite(empty, empty.records.recordCount());
         EXPECT_EQ(readFile(to.file("base.txt")), readFile(from.file("base.txt")))
             << "separator " << int(separator);
     }

@@ -117,7 +117,7 @@ public:
 
     // Creates and shows the windows and waits for the loading at the first activation.
     bool start() {
-        window = std::make_unique<TfmCatalog>(dir.path());
+        window = std::make_unique<TfmCatalog>(catalog, dir.path());
         about = std::make_unique<TfmAbout>(window.get());
         exportDialog =
             std::make_unique<TfmExport>(window->catalog.records, dir.path(), window.get());
@@ -155,6 +155,8 @@ public:
 
     TempDir dir;
     MessageCatcher messages;
+    // As in the program, the catalog outlives the windows.
+    catalog::Catalog catalog;
     std::unique_ptr<TfmCatalog> window;
     std::unique_ptr<TfmAbout> about;
     std::unique_ptr<TfmExport> exportDialog;

@@ -71,6 +71,21 @@ int ioErrorCodeOf(const std::function<void()>& op) {
     return 0;
 }
 
+void rewrite(catalog::Catalog& c, int n) {
+    const catalog::RewriteOutcome outcome = c.rewrite(n);
+    if (outcome.notDurable != 0)
+        throw NotDurable(outcome.notDurable);
+    switch (outcome.kind) {
+    case catalog::RewriteOutcome::Kind::Done: break;
+    case catalog::RewriteOutcome::Kind::Refused:
+        if (outcome.refusal.kind == catalog::Refusal::Kind::Changed)
+            throw platform::VersionChanged();
+        throw Refused(outcome.refusal);
+    case catalog::RewriteOutcome::Kind::NotWritable:
+        throw catalog::RecordNotWritable(outcome.row, outcome.problems);
+    }
+}
+
 catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line) {
     return {catalog::Refusal::Kind::Unkept, {kind, line}};
 }
