@@ -475,10 +475,11 @@ void TfmCatalog::showFoundRecords() {
 }
 
 bool TfmCatalog::returnFilm(int row) {
-    const catalog::EditOutcome outcome = editor_.returnFilm(row, std::string());
+    const catalog::EditOutcome outcome =
+        editor_.returnFilm(row, toCp1251(regional::emptyDateGiven()));
     if (outcome.changed() && catalog.EditMode == 1 && sgTabl->currentRow() == row) {
         edOut->setText(QString());
-        edDatOut->setFromStored(QString());
+        edDatOut->setFromStored(regional::emptyDateGiven());
     }
     tell(outcome);
     return outcome.changed();

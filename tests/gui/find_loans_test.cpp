@@ -621,10 +621,11 @@ void FindLoansTest::returnTakesTheFilmOffTheListAsOneStep() {
         QCOMPARE(lent.Label1->accessibleName(), lent.Label1->text());
         pressKey(t, Qt::Key_Escape);
     }));
-    // Only the given-to name and its date have gone from the line.
+    // Only the given-to name and its date have gone from the line: the date as the empty
+    // "Дата:" field stores it, as an Add and an import store it.
     catalog::Record returned = before;
     returned.Out.clear();
-    returned.DatOut.clear();
+    returned.DatOut = regional::toCp1251(regional::emptyDateGiven());
     QCOMPARE(catalog::Record(w.catalog.records.row(3)), returned);
     const std::string line = catalog::catalogLine(returned) + "\r\n";
     QCOMPARE(h.baseText().substr(2 * line.size(), line.size()), line);
