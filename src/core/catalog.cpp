@@ -284,19 +284,30 @@ Refusal Catalog::whyNotWritable() const {
     return {};
 }
 
+namespace {
+
+RewriteOutcome refused(const Refusal& why) {
+    RewriteOutcome outcome;
+    outcome.kind = RewriteOutcome::Kind::Refused;
+    outcome.refusal = why;
+    return outcome;
+}
+
+} // namespace
+
 RewriteOutcome Catalog::rewrite(int n) {
     using Kind = RewriteOutcome::Kind;
     if (const Refusal why = whyNotFromMemory())
-        return {Kind::Refused, why};
+        return refused(why);
     // The whole text first: a record that cannot be written stops the rewrite before the
     // file is touched.
     std::string text;
     text.reserve(static_cast<std::size_t>(n) * (kLineLength + 2));
     for (int r = 1; r <= n; ++r) {
         if (!records.appendLine(r, text))
-            return {Kind::NotWritable, {}, r, unwritableFields(records.row(r))};
+            return {Kind::NotWritable, {}, r, unwritableFields(records.row(r)), 0};
     }
-    const RewriteOutcome changed{Kind::Refused, {Refusal::Kind::Changed, {}, 0}};
+    const RewriteOutcome changed = refused({Refusal::Kind::Changed, {}, 0});
     // Where the stamp says "maybe", the bytes decide before the file is held; the held file
     // must then still have the stamp that the bytes were found under.
     if (fileChangedSinceKnown())
