@@ -41,6 +41,12 @@ struct Refusal {
         UnreadableEncoding, // from `line` on, the file's text is in no encoding read here
         Changed,            // another program changed the file since this one read or wrote it
     };
+    Refusal() = default;
+    // A constructor rather than an aggregate's braces, so that a refusal may be spelt with
+    // its kind alone wherever nothing more is to be said.
+    Refusal(Kind kind, RecordStore::Unkept unkept = {}, int line = 0)
+        : kind(kind), unkept(unkept), line(line) {}
+
     Kind kind = Kind::None;
     RecordStore::Unkept unkept;
     int line = 0;
