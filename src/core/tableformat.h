@@ -2,6 +2,7 @@
 // What a spreadsheet table of films looks like, for both ways: the export writes it and the
 // import reads it (and tables of other programs), so its names and marks stand here once.
 
+#include <string>
 #include <string_view>
 
 #include "core/record.h"
@@ -39,5 +40,21 @@ struct HeaderMeaning {
 // The meaning of a header name (Windows-1251), letter case, "ё" and the spaces around it
 // aside: the export's own names, and those other programs write.
 HeaderMeaning headerMeaning(std::string_view name);
+
+// The report of an import: its name after the table's ("films.csv": "films" + this), and
+// the headers of its first two columns, before the table's own (UTF-8).
+inline constexpr char kReportNameEnd[] = " - отчёт импорта.csv";
+extern const char* const kReportHeaders[2];
+
+// Why a table may not be written at a path.
+enum class Refusal {
+    None,
+    CatalogFile, // it is the catalog file
+    BackupFile,  // it is the catalog's backup, base.bak beside it
+};
+// Whether path names the catalog file at catalogPath or its backup beside it: the same file
+// through a link or another spelling, or, where no file stands there yet, the same name
+// (letter case, trailing dots and spaces aside) in the same folder.
+Refusal refusalOf(const std::string& path, const std::string& catalogPath);
 
 } // namespace tableformat

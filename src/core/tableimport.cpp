@@ -197,7 +197,7 @@ std::variant<catalog::Record, NotAdded> recordOf(Cells& cells, int number, int l
 
 // --- The table -------------------------------------------------------------------------
 
-Result readTable(std::string_view text, const Rules& rules, int recordsBefore) {
+Result readTable(std::string_view text, const Rules& rules, int recordsBefore, const Choices&) {
     Result result;
     const CellText cellText = encodingOf(text);
     csvtable::TableReader reader(text, separatorOf(text, rules));
