@@ -87,11 +87,44 @@ void RecordStore::append(Record record) {
     store(rows_[static_cast<std::size_t>(r)], std::move(record));
     if (observer_) {
         observer_->rowsChanged(r, r);
-        observer_->beginInsertRow(r + 1);
+        observer_->beginInsertRows(r + 1, r + 1);
     }
     rows_.emplace_back();
     if (observer_)
-        observer_->endInsertRow();
+        observer_->endInsertRows();
+}
+
+void RecordStore::append(std::span<const Record> records) {
+    if (records.empty())
+        return;
+    // The entry row takes the first record; the rows of the others and a new entry row
+    // come after it.
+    const auto r = static_cast<std::size_t>(entryRow());
+    store(rows_[r], records.front());
+    if (observer_) {
+        observer_->rowsChanged(entryRow(), entryRow());
+        observer_->beginInsertRows(entryRow() + 1, entryRow() + static_cast<int>(records.size()));
+    }
+    rows_.resize(rows_.size() + records.size());
+    for (std::size_t i = 1; i < records.size(); ++i)
+        store(rows_[r + i], records[i]);
+    if (observer_)
+        observer_->endInsertRows();
+}
+
+void RecordStore::removeLast(int n) {
+    assert(n >= 0 && n <= recordCount());
+    if (n == 0)
+        return;
+    // The last records carry the numbers of their rows whatever they are: none to renumber.
+    const int first = entryRow() - n;
+    if (observer_)
+        observer_->beginRemoveRows(first, entryRow() - 1);
+    for (int r = first; r < entryRow(); ++r)
+        release(rows_[static_cast<std::size_t>(r)]);
+    rows_.erase(rows_.begin() + first, rows_.begin() + entryRow());
+    if (observer_)
+        observer_->endRemoveRows();
 }
 
 namespace {
@@ -238,13 +271,13 @@ void RecordStore::setNumber(int r, std::string number) {
 void RecordStore::remove(int r) {
     assert(r >= 1 && r <= recordCount());
     if (observer_)
-        observer_->beginRemoveRow(r);
+        observer_->beginRemoveRows(r, r);
     release(rows_[static_cast<std::size_t>(r)]);
     rows_.erase(rows_.begin() + r);
     for (int i = r; i < entryRow(); ++i)
         setNumber(i, std::to_string(i));
     if (observer_) {
-        observer_->endRemoveRow();
+        observer_->endRemoveRows();
         if (r < entryRow())
             observer_->rowsChanged(r, entryRow() - 1);
     }
@@ -266,7 +299,7 @@ std::vector<RecordStore::RowNumber> RecordStore::unusualNumbers(int from) const 
 void RecordStore::insert(int r, Record record, const std::vector<RowNumber>& numbers) {
     assert(r >= 1 && r <= entryRow());
     if (observer_)
-        observer_->beginInsertRow(r);
+        observer_->beginInsertRows(r, r);
     rows_.emplace(rows_.begin() + r);
     store(rows_[static_cast<std::size_t>(r)], std::move(record));
     auto given = numbers.begin();
@@ -276,7 +309,7 @@ void RecordStore::insert(int r, Record record, const std::vector<RowNumber>& num
         setNumber(i, given != numbers.end() && given->row == i ? given->number : std::to_string(i));
     }
     if (observer_) {
-        observer_->endInsertRow();
+        observer_->endInsertRows();
         if (r + 1 < entryRow())
             observer_->rowsChanged(r + 1, entryRow() - 1);
     }

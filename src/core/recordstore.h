@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +20,17 @@ namespace catalog {
 class ActorList;
 
 // Told of every change of the store, so that views over it (the film list, the hidden
-// record table) can follow without holding a copy.
+// record table) can follow without holding a copy. Rows come and go in runs: an import of
+// thousands of rows is one notice, which a view follows at the cost of one.
 class StoreObserver {
 public:
     virtual ~StoreObserver() = default;
     virtual void beginReset() {}
     virtual void endReset() {}
-    virtual void beginInsertRow(int /*row*/) {}
-    virtual void endInsertRow() {}
-    virtual void beginRemoveRow(int /*row*/) {}
-    virtual void endRemoveRow() {}
+    virtual void beginInsertRows(int /*first*/, int /*last*/) {}
+    virtual void endInsertRows() {}
+    virtual void beginRemoveRows(int /*first*/, int /*last*/) {}
+    virtual void endRemoveRows() {}
     virtual void rowsChanged(int /*first*/, int /*last*/) {}
 };
 
@@ -64,6 +66,8 @@ public:
 
     // Stores the record in the entry row and grows the tables by a new empty entry row.
     void append(Record record);
+    // The same for each of the records in turn, told to the observer as one run of rows.
+    void append(std::span<const Record> records);
     // What a loaded text holds that the store does not keep, so that a rewrite from memory
     // would lose it; the first such place in the text.
     struct Unkept {
@@ -102,6 +106,9 @@ public:
         std::string number;
         bool operator==(const RowNumber&) const = default;
     };
+    // Removes the last n records (0 <= n <= recordCount()), as n removals of the last one
+    // would, told to the observer as one run of rows.
+    void removeLast(int n);
     // The numbers of the rows from `from` on that differ from their rows' numbers.
     std::vector<RowNumber> unusualNumbers(int from) const;
     // Puts the record into row r, 1 <= r <= entryRow(): the reverse of remove(r). The rows

@@ -14,13 +14,11 @@ template <class... Ts> struct Visitor : Ts... { using Ts::operator()...; };
 // back by the time this one is.
 void takeBack(RecordStore& store, const UndoHistory::Appended& a) {
     assert(store.entryRow() == a.row + static_cast<int>(a.records.size()));
-    for (auto n = a.records.size(); n > 0; --n)
-        store.remove(store.entryRow() - 1);
+    store.removeLast(static_cast<int>(a.records.size()));
 }
 
 void makeAgain(RecordStore& store, const UndoHistory::Appended& a) {
-    for (const Record& record : a.records)
-        store.append(record);
+    store.append(a.records);
 }
 
 } // namespace
@@ -44,8 +42,7 @@ void UndoHistory::append(RecordStore& store, std::vector<Record> records, StepKi
     if (records.empty())
         return;
     const int first = store.entryRow();
-    for (const Record& record : records)
-        store.append(record);
+    store.append(records);
     push({kind, Appended{first, std::move(records)}});
 }
 

@@ -63,22 +63,22 @@ void CatalogModel::Observers::endReset() {
         m->endResetModel();
 }
 
-void CatalogModel::Observers::beginInsertRow(int row) {
+void CatalogModel::Observers::beginInsertRows(int first, int last) {
     for (auto* m : models_)
-        m->beginInsertRows({}, m->modelRow(row), m->modelRow(row));
+        m->beginInsertRows({}, m->modelRow(first), m->modelRow(last));
 }
 
-void CatalogModel::Observers::endInsertRow() {
+void CatalogModel::Observers::endInsertRows() {
     for (auto* m : models_)
         m->endInsertRows();
 }
 
-void CatalogModel::Observers::beginRemoveRow(int row) {
+void CatalogModel::Observers::beginRemoveRows(int first, int last) {
     for (auto* m : models_)
-        m->beginRemoveRows({}, m->modelRow(row), m->modelRow(row));
+        m->beginRemoveRows({}, m->modelRow(first), m->modelRow(last));
 }
 
-void CatalogModel::Observers::endRemoveRow() {
+void CatalogModel::Observers::endRemoveRows() {
     for (auto* m : models_)
         m->endRemoveRows();
 }

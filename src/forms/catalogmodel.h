@@ -30,10 +30,10 @@ public:
         void add(CatalogModel* model) { models_.push_back(model); }
         void beginReset() override;
         void endReset() override;
-        void beginInsertRow(int row) override;
-        void endInsertRow() override;
-        void beginRemoveRow(int row) override;
-        void endRemoveRow() override;
+        void beginInsertRows(int first, int last) override;
+        void endInsertRows() override;
+        void beginRemoveRows(int first, int last) override;
+        void endRemoveRows() override;
         void rowsChanged(int first, int last) override;
 
     private:

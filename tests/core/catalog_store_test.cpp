@@ -176,10 +176,14 @@ struct CountingObserver : catalog::StoreObserver {
     void note(const std::string& what) {
         events.push_back(what + "@" + std::to_string(store->rowCount()));
     }
-    void beginInsertRow(int r) override { note("beginInsert " + std::to_string(r)); }
-    void endInsertRow() override { note("endInsert"); }
-    void beginRemoveRow(int r) override { note("beginRemove " + std::to_string(r)); }
-    void endRemoveRow() override { note("endRemove"); }
+    // A run of one row by its row alone.
+    static std::string rows(int first, int last) {
+        return std::to_string(first) + (first == last ? "" : "-" + std::to_string(last));
+    }
+    void beginInsertRows(int first, int last) override { note("beginInsert " + rows(first, last)); }
+    void endInsertRows() override { note("endInsert"); }
+    void beginRemoveRows(int first, int last) override { note("beginRemove " + rows(first, last)); }
+    void endRemoveRows() override { note("endRemove"); }
     void rowsChanged(int first, int last) override {
         note("changed " + std::to_string(first) + "-" + std::to_string(last));
     }
@@ -248,6 +252,34 @@ TEST(RecordStore, AppendReplaceAndRemoveTellObserversInOrder) {
                             "beginRemove 2@4", "endRemove@3",                  // the last
                             "beginRemove 1@3", "endRemove@2",                  // the only
                         }));
+}
+
+// An import appends thousands of rows and its undo takes them back: each is one run of rows
+// for the views, and leaves the store as row-by-row changes would.
+TEST(RecordStore, ManyRowsComeAndGoAsOneRun) {
+    const std::vector<Record> records = {recordOf({"10", "A"}), recordOf({"11", "B"}),
+                                         recordOf({"12", "C"})};
+    catalog::RecordStore one = handEditedStore();
+    for (const Record& r : records)
+        one.append(r);
+    catalog::RecordStore s = handEditedStore();
+    CountingObserver o;
+    o.store = &s;
+    s.setObserver(&o);
+    s.append(std::span<const Record>(records));
+    EXPECT_EQ(numbers(s), numbers(one));
+    EXPECT_EQ(s.rowCount(), one.rowCount());
+    EXPECT_EQ(s.row(s.entryRow()), Record{});
+    s.append(std::span<const Record>());
+    s.removeLast(2);
+    s.removeLast(0);
+    one.remove(one.entryRow() - 1);
+    one.remove(one.entryRow() - 1);
+    EXPECT_EQ(numbers(s), numbers(one));
+    EXPECT_EQ(s.row(s.entryRow()), Record{});
+    EXPECT_EQ(o.events,
+              (std::vector<std::string>{"changed 5-5@6", "beginInsert 6-8@6", "endInsert@9",
+                                        "beginRemove 6-7@9", "endRemove@7"}));
 }
 
 TEST(RecordStore, LoadingTellsObserversOnceAsAWhole) {
