@@ -22,6 +22,7 @@
 #include "controls/actorcombo.h"
 #include "controls/application.h"
 #include "controls/dialogs.h"
+#include "controls/filedrop.h"
 #include "controls/filmgrid.h"
 #include "controls/keyhooks.h"
 #include "controls/maskdateedit.h"
@@ -36,6 +37,7 @@
 #include "forms/Export.h"
 #include "forms/Find.h"
 #include "forms/Found.h"
+#include "forms/Import.h"
 #include "forms/Loans.h"
 #include "forms/catalogmessages.h"
 #include "forms/tabletransfer.h"
@@ -153,6 +155,10 @@ TfmCatalog::TfmCatalog(catalog::Catalog& catalog, std::string folder, QWidget* p
         catalog.actors.offer(toCp1251(actor));
     edRol->insertSorted(presetActors());
     actorsShown_ = catalog.actors.size();
+
+    new controls::FileDrop(this, [this](const QString& path) {
+        controls::guarded([this, &path] { FormFileDrop(path); })();
+    });
 
     setFixedSize(574, 270 + mmMenu->sizeHint().height());
     controls::centreAtFirstShowing(this, [this] {
@@ -351,8 +357,7 @@ bool TfmCatalog::eventFilter(QObject* watched, QEvent* e) {
 void TfmCatalog::closeEvent(QCloseEvent* e) {
     // A change that base.txt does not hold yet is written now, and the backup that the saves
     // of this run could not make; or the user hears that they are not.
-    for (const catalogmessages::Message& m : catalogmessages::atEnd(editor_.finish()))
-        m.error ? controls::showErrorBox(m.text) : controls::showMessage(m.text);
+    showMessages(catalogmessages::atEnd(editor_.finish()));
     QMainWindow::closeEvent(e);
 }
 
@@ -386,25 +391,38 @@ void TfmCatalog::TableExportItemClick() {
 
 void TfmCatalog::TableImportItemClick() {
     const QString path = tabletransfer::chooseTableToRead(this, folder_);
-    if (path.isEmpty())
+    if (!path.isEmpty())
+        importTable(path);
+}
+
+void TfmCatalog::FormFileDrop(const QString& path) {
+    importTable(path);
+}
+
+void TfmCatalog::importTable(const QString& path) {
+    if (!fmImport)
+        fmImport = new TfmImport(this);
+    // A table that cannot be read escapes as platform::EInOutError: the application shows
+    // the system's message, and nothing has changed.
+    fmImport->load(path, tabletransfer::readTableFile(path), tabletransfer::importRules(),
+                   catalog.records.recordCount());
+    const auto letGo = qScopeGuard([this] { fmImport->release(); });
+    if (fmImport->exec() != QDialog::Accepted)
         return;
-    platform::TextFile file;
-    file.assign(path.toStdString());
-    file.reset();
-    platform::Bytes text;
-    file.readAll(text);
-    file.close();
     // The whole table is one change of the catalog: read without touching it, then one edit.
-    tableimport::Result read = tableimport::readTable(
-        {text.data(), text.size()}, tabletransfer::importRules(), catalog.records.recordCount());
+    tableimport::Result& read = fmImport->importResult();
     const catalog::EditOutcome outcome = editor_.import(std::move(read.records));
     showNewActors();
     if (outcome.changed()) {
         catalog.CurRow = catalog.records.entryRow();
         fieldsLeaveTheRecord();
     }
-    if (tell(outcome))
-        controls::showMessage(catalogmessages::importSummary(read));
+    const catalogmessages::ImportReport report =
+        outcome.changed()
+            ? tabletransfer::writeImportReport(path, fmImport->bytes(), fmImport->layout(), read,
+                                               folder_, catalog.BasePath)
+            : catalogmessages::ImportReport{};
+    showMessages(catalogmessages::ofImport(outcome, read, report));
 }
 
 // --- Finding and the lent disks --------------------------------------------------------
@@ -608,9 +626,13 @@ catalog::Entry TfmCatalog::entryFromFields() {
 }
 
 bool TfmCatalog::tell(const catalog::EditOutcome& outcome) {
-    for (const catalogmessages::Message& m : catalogmessages::ofEdit(outcome))
-        m.error ? controls::showErrorBox(m.text) : controls::showMessage(m.text);
+    showMessages(catalogmessages::ofEdit(outcome));
     return outcome.saved();
+}
+
+void TfmCatalog::showMessages(const std::vector<catalogmessages::Message>& messages) {
+    for (const catalogmessages::Message& m : messages)
+        m.error ? controls::showErrorBox(m.text) : controls::showMessage(m.text);
 }
 
 void TfmCatalog::fieldsLeaveTheRecord() {

@@ -10,6 +10,7 @@
 #include "core/catalog.h"
 #include "core/catalogsearch.h"
 #include "core/editor.h"
+#include "forms/catalogmessages.h"
 #include "forms/catalogmodel.h"
 
 class QAction;
@@ -25,6 +26,7 @@ class TfmAbout;
 class TfmExport;
 class TfmFind;
 class TfmFound;
+class TfmImport;
 class TfmLoans;
 
 namespace controls {
@@ -52,7 +54,8 @@ public:
     // The search dialog and the lent-disks window, made at their first use.
     TfmFind* fmFind = nullptr;
     TfmLoans* fmLoans = nullptr;
-    TfmFound* fmFound = nullptr; // every match of a search, made at its first use
+    TfmFound* fmFound = nullptr;   // every match of a search, made at its first use
+    TfmImport* fmImport = nullptr; // the import window, made at its first use
 
     QFrame* Panel1 = nullptr;
     QLineEdit* edName = nullptr;
@@ -99,6 +102,8 @@ public:
     // The catalog written out as a spreadsheet table, and a table's rows read in as films.
     void TableExportItemClick();
     void TableImportItemClick();
+    // A file dropped onto the window: imported as a table chosen in the open dialog is.
+    void FormFileDrop(const QString& path);
     void btAddClick();
     void Button1Click();
     void edNameClick();
@@ -135,6 +140,10 @@ private:
     QString noteFromMemo() const;
     // Shows what an edit did, in the order it happened; true when base.txt holds the change.
     bool tell(const catalog::EditOutcome& outcome);
+    void showMessages(const std::vector<catalogmessages::Message>& messages);
+    // The table file at path shown in the import window; on "Добавить" its rows appended as
+    // one edit, the report table written and the summary shown.
+    void importTable(const QString& path);
     // The actors that the actor list has gained since the combo box last showed it, put
     // into the box at their sorted places.
     void showNewActors();

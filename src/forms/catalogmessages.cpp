@@ -161,7 +161,65 @@ QString whyNotAdded(const tableimport::NotAdded& row) {
 
 } // namespace
 
-QString importSummary(const tableimport::Result& result) {
+namespace {
+
+// What fitting did to a value, by its kind: the report table's words, and the counts'.
+const QString& fitWords(tableimport::FitKind kind) {
+    static const QString words[tableimport::kFitKindCount] = {
+        QStringLiteral("укорочено"),
+        QStringLiteral("заменены символы"),
+        QStringLiteral("переводы строк заменены пробелами"),
+        QStringLiteral("убраны управляющие символы"),
+        QStringLiteral("количество дисков заменено на 1"),
+        QStringLiteral("дата не читается и оставлена пустой"),
+        QStringLiteral("дата не читается, поставлена сегодняшняя"),
+    };
+    return words[static_cast<int>(kind)];
+}
+
+// Why rows are left out, by the fault alone, for the counts (the summary names each row's
+// field and value).
+const QString& faultWords(tableimport::RowFault fault) {
+    static const QString words[tableimport::kRowFaultCount] = {
+        QStringLiteral("кавычка не закрыта до конца файла"),
+        QStringLiteral("символы не из Windows-1251"),
+        QStringLiteral("нет названия фильма"),
+        QStringLiteral("количество дисков не число от 1 до 999"),
+        QStringLiteral("дата не читается"),
+        QStringLiteral("значение длиннее своего поля"),
+        QStringLiteral("перевод строки в значении"),
+        QStringLiteral("управляющие символы"),
+    };
+    return words[static_cast<int>(fault)];
+}
+
+QString catalogFull() {
+    return QStringLiteral("в каталоге может быть не более %1 записей").arg(catalog::kMaxRecords);
+}
+
+// " (what: n; what: n)" for the kinds counted, or nothing.
+QString countedKinds(const QStringList& parts) {
+    return parts.isEmpty()
+               ? QString()
+               : QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+QString reportNamed(const ImportReport& report) {
+    if (report.errorCode != 0)
+        return QStringLiteral("\nТаблицу отчёта «%1» записать не удалось (%2).")
+            .arg(report.name, ioError(report.errorCode));
+    if (report.path.isEmpty())
+        return {};
+    // Both folders are known to the user: the one the table was chosen in, and the
+    // program's, which holds the catalog. A path would not wrap in the message's box.
+    return QStringLiteral("\nЧто сделано с этими строками, записано в таблицу «%1» %2.")
+        .arg(report.name, report.besideTable ? QStringLiteral("рядом с импортированной таблицей")
+                                             : QStringLiteral("в папке программы"));
+}
+
+} // namespace
+
+QString importSummary(const tableimport::Result& result, const ImportReport& report) {
     using tableimport::TableRefusal;
     switch (result.refusal) {
     case TableRefusal::None: break;
@@ -193,7 +251,51 @@ QString importSummary(const tableimport::Result& result) {
     if (!result.unknownColumns.empty())
         text +=
             QStringLiteral("\nНе прочитаны столбцы: %1.").arg(quotedList(result.unknownColumns));
+    return text + reportNamed(report);
+}
+
+QString importCounts(const tableimport::Result& result) {
+    using tableimport::TableRefusal;
+    switch (result.refusal) {
+    case TableRefusal::None: break;
+    case TableRefusal::Empty: return QStringLiteral("Таблица пуста: добавить нечего.");
+    case TableRefusal::NoFilmNames:
+        return QStringLiteral("Ни один столбец не выбран как «Название фильма»: выберите это поле "
+                              "над столбцом с названиями фильмов, без него добавить нечего.");
+    }
+    const tableimport::Counts counts = tableimport::countsOf(result);
+    QString text =
+        QStringLiteral("Будет добавлено фильмов: %1 из %2.").arg(counts.added).arg(counts.rows);
+    if (counts.fitted > 0) {
+        QStringList kinds;
+        for (int k = 0; k < tableimport::kFitKindCount; ++k)
+            if (const int rows = counts.rowsFitted[static_cast<std::size_t>(k)]; rows > 0)
+                kinds << fitWords(static_cast<tableimport::FitKind>(k)) +
+                             QStringLiteral(": %1").arg(rows);
+        text += QStringLiteral("\nИз них будет подогнано: %1").arg(counts.fitted) +
+                countedKinds(kinds) + QLatin1Char('.');
+    }
+    if (counts.notAdded > 0) {
+        QStringList faults;
+        for (int f = 0; f < tableimport::kRowFaultCount; ++f)
+            if (const int rows = counts.rowsNotAdded[static_cast<std::size_t>(f)]; rows > 0)
+                faults << faultWords(static_cast<tableimport::RowFault>(f)) +
+                              QStringLiteral(": %1").arg(rows);
+        if (counts.pastFull > 0)
+            faults << catalogFull() + QStringLiteral(": %1").arg(counts.pastFull);
+        text += QStringLiteral("\nНе будет добавлено: %1").arg(counts.notAdded) +
+                countedKinds(faults) + QLatin1Char('.');
+    }
     return text;
+}
+
+QString encodingDisagrees(tableimport::Encoding detected, int line) {
+    const bool utf8 = detected != tableimport::Encoding::Windows1251;
+    return QStringLiteral("Кодировка определена как %1, но строка %2 читается как %3: проверьте "
+                          "текст в таблице ниже и, если он искажён, выберите кодировку.")
+        .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251"))
+        .arg(line)
+        .arg(utf8 ? QStringLiteral("Windows-1251") : QStringLiteral("UTF-8"));
 }
 
 namespace {
@@ -299,6 +401,41 @@ std::vector<Message> ofEdit(const catalog::EditOutcome& o) {
     return messages;
 }
 
+namespace {
+
+// The first message of an edit with what it meant for the import said before it: the
+// system's bare word in brackets after it, a sentence of the program's own as one more.
+Message importPrefaced(const QString& lead, const catalog::EditOutcome& o, Message why) {
+    why.text = o.systemError.empty() ? lead + QStringLiteral(". ") + why.text
+                                     : QStringLiteral("%1 (%2).").arg(lead, why.text);
+    return why;
+}
+
+} // namespace
+
+std::vector<Message> ofImport(const catalog::EditOutcome& o, const tableimport::Result& result,
+                              const ImportReport& report) {
+    using Kind = catalog::EditOutcome::Kind;
+    std::vector<Message> messages = ofEdit(o);
+    if (o.kind == Kind::Refused) {
+        messages.front() =
+            importPrefaced(QStringLiteral("Из таблицы ничего не добавлено"), o, messages.front());
+        return messages;
+    }
+    if (o.kind == Kind::NotSaved) {
+        // The films stay in the list, as every change that could not be saved does: the next
+        // save writes them. Importing them again would add them twice.
+        messages.front() = importPrefaced(
+            QStringLiteral("Импорт не записан в файл базы \"base.txt\""), o, messages.front());
+        messages.front().text +=
+            QStringLiteral(" Фильмы из таблицы есть в списке: программа запишет их со следующим "
+                           "изменением каталога или при закрытии, а «Правка» → «Отменить "
+                           "импорт» уберёт их.");
+    }
+    messages.push_back({importSummary(result, report)});
+    return messages;
+}
+
 std::vector<Message> atEnd(const catalog::EditOutcome& o) {
     std::vector<Message> messages;
     if (o.kind == catalog::EditOutcome::Kind::NotSaved)
@@ -335,18 +472,8 @@ QString reportWhatDone(const tableimport::RowReport& row) {
     if (row.notAdded)
         return QStringLiteral("не добавлена: ") + whyNotAdded(*row.notAdded);
     if (row.pastFull)
-        return QStringLiteral("не добавлена: в каталоге может быть не более %1 записей")
-            .arg(catalog::kMaxRecords);
+        return QStringLiteral("не добавлена: ") + catalogFull();
     using tableimport::FitKind;
-    static const QString kWhat[tableimport::kFitKindCount] = {
-        QStringLiteral("укорочено"),
-        QStringLiteral("заменены символы"),
-        QStringLiteral("переводы строк заменены пробелами"),
-        QStringLiteral("убраны управляющие символы"),
-        QStringLiteral("количество дисков заменено на 1"),
-        QStringLiteral("дата не читается и оставлена пустой"),
-        QStringLiteral("дата не читается, поставлена сегодняшняя"),
-    };
     // Each kind once, with the fields it touched.
     QStringList parts;
     for (int kind = 0; kind < tableimport::kFitKindCount; ++kind) {
@@ -359,7 +486,8 @@ QString reportWhatDone(const tableimport::RowReport& row) {
         const bool oneField = kind == static_cast<int>(FitKind::CountMadeOne) ||
                               kind == static_cast<int>(FitKind::DateEmptied) ||
                               kind == static_cast<int>(FitKind::DateMadeToday);
-        parts << (oneField ? kWhat[kind] : kWhat[kind] + QStringLiteral(": ") + fields.join(", "));
+        const QString& what = fitWords(static_cast<FitKind>(kind));
+        parts << (oneField ? what : what + QStringLiteral(": ") + fields.join(", "));
     }
     return parts.join(QStringLiteral("; "));
 }

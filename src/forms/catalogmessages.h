@@ -25,10 +25,25 @@ QString recordNotWritable(int row, const std::vector<catalog::FieldProblem>& pro
 QString notDurable(int code);
 // base.bak still holds an older catalog than the one the run started with.
 QString staleBackup(int code);
-// After an import from a table: how many films were added, the rows that were not (ten
-// of them named, with their lines and why), where it stopped, the columns left out; or why
-// the table was refused whole.
-QString importSummary(const tableimport::Result& result);
+// The report table of an import, as writing it went.
+struct ImportReport {
+    QString path;             // where it was written; empty when there was nothing to report
+    QString name;             // its file name
+    bool besideTable = false; // written in the table's folder, not the program's
+    int errorCode = 0;        // why it could not be written; 0 when it was (or nothing was to be)
+};
+// After an import from a table: how many films were added and how many of them fitted,
+// the rows that were not (ten of them named, with their lines and why), where it stopped,
+// the columns left out, and where the report table went; or why the table was refused
+// whole.
+QString importSummary(const tableimport::Result& result, const ImportReport& report = {});
+// The import window's line as the choices stand: how many films Добавить would add of how
+// many rows, how many of them fitted and how many left out, each by what and why; or why
+// nothing can be added.
+QString importCounts(const tableimport::Result& result);
+// The import window's word where some rows of the table read as another encoding than
+// the one detected, the first of them on line.
+QString encodingDisagrees(tableimport::Encoding detected, int line);
 // The report table's "Что сделано" for one row: "не добавлена: ..." or what fitting changed.
 QString reportWhatDone(const tableimport::RowReport& row);
 // Why a table is not written where the user chose (refusal is not None).
@@ -43,6 +58,11 @@ struct Message {
 // nothing changed, why the file does not hold the change, or what the system could not
 // confirm, and that base.bak is stale.
 std::vector<Message> ofEdit(const catalog::EditOutcome& outcome);
+// After Добавить of the import window: what the edit says (nothing added when it was
+// refused; the films kept in the list but not in the file when its save failed), then the
+// summary of the import.
+std::vector<Message> ofImport(const catalog::EditOutcome& outcome,
+                              const tableimport::Result& result, const ImportReport& report);
 // At the end of the run, of changes that base.txt still does not hold, and of the backup.
 std::vector<Message> atEnd(const catalog::EditOutcome& outcome);
 

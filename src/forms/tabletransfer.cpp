@@ -2,11 +2,13 @@
 
 #include <QDate>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 
 #include "core/tableformat.h"
+#include "platform/errors.h"
 #include "regional/dategiven.h"
 #include "regional/regional.h"
 
@@ -105,6 +107,42 @@ tableimport::Rules importRules() {
     rules.listSeparator = regional::listSeparator();
     rules.decimalSeparator = regional::toCp1251(QString(regional::decimalSeparator())).front();
     return rules;
+}
+
+platform::Bytes readTableFile(const QString& path) {
+    platform::TextFile file;
+    file.assign(path.toStdString());
+    file.reset();
+    platform::Bytes bytes;
+    file.readAll(bytes);
+    file.close();
+    return bytes;
+}
+
+catalogmessages::ImportReport writeImportReport(const QString& tablePath, std::string_view bytes,
+                                                const tableimport::Layout& layout,
+                                                const tableimport::Result& result,
+                                                const std::string& folder,
+                                                const std::string& catalogPath) {
+    // Written as the export writes its table, so that the same double-click opens it right.
+    const std::string text = tableimport::reportText(
+        bytes, layout, result, regional::listSeparator(), [](const tableimport::RowReport& row) {
+            return catalogmessages::reportWhatDone(row).toStdString();
+        });
+    catalogmessages::ImportReport report;
+    if (text.empty())
+        return report;
+    report.name = QString::fromStdString(
+        tableimport::reportFileName(QFileInfo(tablePath).fileName().toStdString()));
+    try {
+        report.path = QString::fromStdString(
+            tableimport::writeReport(tablePath.toStdString(), folder, text, catalogPath));
+        report.besideTable =
+            QFileInfo(report.path).absolutePath() == QFileInfo(tablePath).absolutePath();
+    } catch (const platform::EInOutError& e) {
+        report.errorCode = e.ErrorCode;
+    }
+    return report;
 }
 
 } // namespace tabletransfer

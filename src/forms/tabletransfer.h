@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "core/tableimport.h"
+#include "forms/catalogmessages.h"
+#include "platform/files.h"
 
 class QWidget;
 
@@ -31,5 +33,18 @@ std::optional<std::string> dateOfChangeToStore(std::string_view cell);
 
 // The import's rules under the user's regional settings, today.
 tableimport::Rules importRules();
+
+// The bytes of the table file at path. Throws platform::EInOutError.
+platform::Bytes readTableFile(const QString& path);
+
+// Writes the report table of an import of the table at tablePath (its bytes, read as
+// layout says, gave result), beside the table or, where its folder takes no file, in
+// folder, the program's; never over the catalog at catalogPath or its backup. Nothing is
+// written when no row was left out or changed.
+catalogmessages::ImportReport writeImportReport(const QString& tablePath, std::string_view bytes,
+                                                const tableimport::Layout& layout,
+                                                const tableimport::Result& result,
+                                                const std::string& folder,
+                                                const std::string& catalogPath);
 
 } // namespace tabletransfer

@@ -14,6 +14,7 @@ using Unkept = catalog::RecordStore::Unkept;
 Q_DECLARE_METATYPE(catalog::Refusal)
 Q_DECLARE_METATYPE(tableimport::Result)
 Q_DECLARE_METATYPE(catalog::EditOutcome)
+Q_DECLARE_METATYPE(catalogmessages::ImportReport)
 
 namespace {
 
@@ -201,6 +202,165 @@ private slots:
         QFETCH(tableimport::Result, result);
         QFETCH(QString, text);
         QCOMPARE(catalogmessages::importSummary(result), text);
+    }
+
+    // The import window's line: every kind of fit and fault counted by rows, in the order
+    // the core names them; or why nothing can be added.
+    void importCounts_data() {
+        using tableimport::FitKind;
+        using tableimport::Result;
+        using tableimport::RowFault;
+        using tableimport::TableRefusal;
+        QTest::addColumn<Result>("result");
+        QTest::addColumn<QString>("text");
+        Result empty;
+        empty.refusal = TableRefusal::Empty;
+        QTest::newRow("an empty table")
+            << empty << QStringLiteral("Таблица пуста: добавить нечего.");
+        Result noNames;
+        noNames.refusal = TableRefusal::NoFilmNames;
+        QTest::newRow("no column of film names")
+            << noNames
+            << QStringLiteral("Ни один столбец не выбран как «Название фильма»: выберите это поле "
+                              "над столбцом с названиями фильмов, без него добавить нечего.");
+        Result whole = addedWithout({}, 1500);
+        whole.rows = 1500;
+        QTest::newRow("every row as it stands")
+            << whole << QStringLiteral("Будет добавлено фильмов: 1500 из 1500.");
+
+        // Row 2 shortened in two fields and its characters replaced; row 3 every other fit.
+        Result fitted = addedWithout({}, 2);
+        fitted.rows = 2;
+        fitted.fitted = {{2, FitKind::Shortened, catalog::colName},
+                         {2, FitKind::Shortened, catalog::colText},
+                         {2, FitKind::Replaced, catalog::colName},
+                         {3, FitKind::LineBreaks, catalog::colText},
+                         {3, FitKind::ControlCharacters, catalog::colName},
+                         {3, FitKind::CountMadeOne, catalog::colKol},
+                         {3, FitKind::DateEmptied, catalog::colDatOut},
+                         {3, FitKind::DateMadeToday, catalog::colDate}};
+        QTest::newRow("each fit, counted by rows")
+            << fitted
+            << QStringLiteral("Будет добавлено фильмов: 2 из 2.\nИз них будет подогнано: 2 "
+                              "(укорочено: 1; заменены символы: 1; переводы строк заменены "
+                              "пробелами: 1; убраны управляющие символы: 1; количество дисков "
+                              "заменено на 1: 1; дата не читается и оставлена пустой: 1; дата не "
+                              "читается, поставлена сегодняшняя: 1).");
+
+        Result leftOut = addedWithout({{2, RowFault::OpenQuote, 0, {}},
+                                       {3, RowFault::ForeignCharacter, catalog::colName, {}},
+                                       {4, RowFault::NoName, 0, {}},
+                                       {5, RowFault::NoName, 0, {}},
+                                       {6, RowFault::NotADiskCount, catalog::colKol, "0"},
+                                       {7, RowFault::DateNotRead, catalog::colDate, "x"},
+                                       {8, RowFault::TooLong, catalog::colRol, {}},
+                                       {9, RowFault::LineBreak, catalog::colText, {}},
+                                       {10, RowFault::ControlCharacter, catalog::colOut, {}}},
+                                      0);
+        leftOut.rows = 12;
+        leftOut.stoppedAtLine = 11;
+        leftOut.rowsPastFull = 3;
+        QTest::newRow("each fault, and rows past a full catalog")
+            << leftOut
+            << QStringLiteral("Будет добавлено фильмов: 0 из 12.\nНе будет добавлено: 12 "
+                              "(кавычка не закрыта до конца файла: 1; символы не из "
+                              "Windows-1251: 1; нет названия фильма: 2; количество дисков не "
+                              "число от 1 до 999: 1; дата не читается: 1; значение длиннее "
+                              "своего поля: 1; перевод строки в значении: 1; управляющие "
+                              "символы: 1; в каталоге может быть не более 9999 записей: 3).");
+    }
+    void importCounts() {
+        QFETCH(tableimport::Result, result);
+        QFETCH(QString, text);
+        QCOMPARE(catalogmessages::importCounts(result), text);
+    }
+
+    void encodingDisagrees() {
+        QCOMPARE(catalogmessages::encodingDisagrees(tableimport::Encoding::Utf8, 57),
+                 QStringLiteral("Кодировка определена как UTF-8, но строка 57 читается как "
+                                "Windows-1251: проверьте текст в таблице ниже и, если он искажён, "
+                                "выберите кодировку."));
+        QCOMPARE(catalogmessages::encodingDisagrees(tableimport::Encoding::Windows1251, 2),
+                 QStringLiteral("Кодировка определена как Windows-1251, но строка 2 читается как "
+                                "UTF-8: проверьте текст в таблице ниже и, если он искажён, "
+                                "выберите кодировку."));
+    }
+
+    // After "Добавить": the edit's word with what it meant for the import, then the
+    // summary, which names the report table.
+    void importOutcomes_data() {
+        QTest::addColumn<catalog::EditOutcome>("outcome");
+        QTest::addColumn<catalogmessages::ImportReport>("report");
+        QTest::addColumn<QStringList>("messages");
+        const QString summary = QStringLiteral(
+            "Добавлено фильмов: 2.\nНе добавлено: 1.\nстрока 3: нет названия фильма");
+        const QString besideTable = QStringLiteral(
+            "\nЧто сделано с этими строками, записано в таблицу «films - отчёт импорта.csv» рядом "
+            "с импортированной таблицей.");
+        catalogmessages::ImportReport beside{QStringLiteral("/tables/films - отчёт импорта.csv"),
+                                             QStringLiteral("films - отчёт импорта.csv"), true};
+        catalogmessages::ImportReport inProgram = beside;
+        inProgram.besideTable = false;
+        catalogmessages::ImportReport failed{{}, QStringLiteral("films - отчёт импорта.csv")};
+        failed.errorCode = 112;
+
+        QTest::newRow("done, the report beside the table")
+            << outcomeOf(EditKind::Done) << beside << QStringList{summary + besideTable};
+        QTest::newRow("done, the report in the program's folder")
+            << outcomeOf(EditKind::Done) << inProgram
+            << QStringList{summary + QStringLiteral("\nЧто сделано с этими строками, записано в "
+                                                    "таблицу «films - отчёт импорта.csv» в папке "
+                                                    "программы.")};
+        QTest::newRow("done, no report written")
+            << outcomeOf(EditKind::Done) << failed
+            << QStringList{summary + QStringLiteral("\nТаблицу отчёта «films - отчёт "
+                                                    "импорта.csv» записать не удалось (I/O error "
+                                                    "112).")};
+        catalog::EditOutcome late = outcomeOf(EditKind::Done);
+        late.notDurable = 112;
+        QTest::newRow("done, not confirmed")
+            << late << beside
+            << QStringList{QStringLiteral("!") + catalogmessages::notDurable(112),
+                           summary + besideTable};
+
+        const QString kept = QStringLiteral(
+            " Фильмы из таблицы есть в списке: программа запишет их со следующим изменением "
+            "каталога или при закрытии, а «Правка» → «Отменить импорт» уберёт их.");
+        catalog::EditOutcome full = outcomeOf(EditKind::NotSaved);
+        full.systemError = "I/O error 112";
+        QTest::newRow("not saved: a full disk")
+            << full << beside
+            << QStringList{QStringLiteral("!Импорт не записан в файл базы \"base.txt\" (I/O "
+                                          "error 112).") +
+                               kept,
+                           summary + besideTable};
+        catalog::EditOutcome overtaken = outcomeOf(EditKind::NotSaved);
+        overtaken.refusal = {Refusal::Kind::Changed};
+        QTest::newRow("not saved: another program wrote the file meanwhile")
+            << overtaken << beside
+            << QStringList{QStringLiteral("Импорт не записан в файл базы \"base.txt\". ") +
+                               catalogmessages::refusal({Refusal::Kind::Changed}) + kept,
+                           summary + besideTable};
+
+        catalog::EditOutcome refused = outcomeOf(EditKind::Refused);
+        refused.refusal = {Refusal::Kind::Changed};
+        QTest::newRow("refused: changed by another program")
+            << refused << catalogmessages::ImportReport{}
+            << QStringList{QStringLiteral("Из таблицы ничего не добавлено. ") +
+                           catalogmessages::refusal({Refusal::Kind::Changed})};
+        catalog::EditOutcome unread = outcomeOf(EditKind::Refused);
+        unread.systemError = "I/O error 32";
+        QTest::newRow("refused: the file could not be read")
+            << unread << catalogmessages::ImportReport{}
+            << QStringList{QStringLiteral("!Из таблицы ничего не добавлено (I/O error 32).")};
+    }
+    void importOutcomes() {
+        QFETCH(catalog::EditOutcome, outcome);
+        QFETCH(catalogmessages::ImportReport, report);
+        QFETCH(QStringList, messages);
+        const tableimport::Result read =
+            addedWithout({{3, tableimport::RowFault::NoName, 0, {}}}, 2);
+        QCOMPARE(shown(catalogmessages::ofImport(outcome, read, report)), messages);
     }
 
     // After an edit: what stopped it or its save, in the window it shows in, and the word

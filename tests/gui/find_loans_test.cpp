@@ -19,6 +19,7 @@
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
 using testsupport::typeText;
+using testsupport::withModal;
 
 namespace {
 
@@ -33,37 +34,6 @@ std::string sixFilms() {
         {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
         {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где?? ", "", ""},
     });
-}
-
-// Runs body once a modal window of type T is active, opening it with open(); returns when
-// the window has closed, true when body ran. Whatever body leaves open is closed, so a
-// failed check cannot leave the test waiting. The window is watched for rather than waited
-// for once: open() may itself process events before the window shows.
-template <class T>
-bool withModal(const std::function<void()>& open, const std::function<void(T&)>& body) {
-    bool ran = false;
-    int inactiveTicks = 0;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        T* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (ran || !window)
-            return;
-        if (QApplication::activeWindow() != window || !QApplication::focusWidget()) {
-            if (++inactiveTicks > 1000)
-                window->reject();
-            return;
-        }
-        ran = true;
-        poll.stop();
-        body(*window);
-        if (window->isVisible())
-            window->reject();
-    });
-    poll.start();
-    open();
-    poll.stop();
-    return ran;
 }
 
 // The offscreen platform has no window manager to give the activation back to a window

@@ -11,12 +11,13 @@
 #include "controls/actorcombo.h"
 #include "core/tableexport.h"
 #include "core/tableformat.h"
-#include "forms/tabletransfer.h"
-#include "gui_input.h"
+#include "forms/Import.h"
 #include "forms/catalogmessages.h"
 #include "forms/recordlistmodel.h"
-#include "samples.h"
+#include "forms/tabletransfer.h"
+#include "gui_input.h"
 #include "mainwindow_harness.h"
+#include "samples.h"
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
@@ -45,12 +46,20 @@ void chooseFileMenuItem(TfmCatalog& w, QChar letter) {
                         QString(letter), Qt::NoModifier);
 }
 
+// "Добавить" with Enter, as the import window offers it.
+void pressAdd(TfmImport& window) {
+    QVERIFY(window.btAdd->isEnabled());
+    guitest::key(&window, Qt::Key_Return);
+}
+
 // Runs a command that opens a file dialog and answers the dialog with answer (which may
 // accept or reject it); answers the dialog's own question about replacing a file with
-// replace. False when no file dialog opened.
+// replace, and the import window that a table chosen opens with import. False when no file
+// dialog opened.
 bool withFileDialog(const std::function<void()>& command,
                     const std::function<void(QFileDialog&)>& answer,
-                    std::optional<bool> replace = std::nullopt) {
+                    std::optional<bool> replace = std::nullopt,
+                    const std::function<void(TfmImport&)>& import = pressAdd) {
     bool opened = false;
     guitest::OnModal onModal([&](QWidget* modal) {
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
@@ -58,6 +67,10 @@ bool withFileDialog(const std::function<void()>& command,
             answer(*dialog);
             if (dialog->isVisible())
                 dialog->reject();
+        } else if (auto* window = qobject_cast<TfmImport*>(modal)) {
+            import(*window);
+            if (window->isVisible())
+                window->reject();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal);
                    box && qobject_cast<QFileDialog*>(box->parentWidget())) {
             QVERIFY(replace.has_value());
@@ -233,8 +246,11 @@ void TableTransferTest::importAddsTheRowsAndSaysWhatHappened() {
                                                      QStringLiteral("Все файлы (*)")}));
                                chooseFile(dialog, table);
                            }));
-    QTRY_COMPARE(h.messages.texts,
-                 QStringList{QStringLiteral("Добавлено фильмов: 2.\nНе добавлено: 1.\nстрока 3: нет названия фильма")});
+    QTRY_COMPARE(h.messages.texts, QStringList{QStringLiteral(
+                                       "Добавлено фильмов: 2.\nНе добавлено: 1.\nстрока 3: нет "
+                                       "названия фильма\nЧто сделано с этими строками, "
+                                       "записано в таблицу «из другой программы - отчёт "
+                                       "импорта.csv» рядом с импортированной таблицей.")});
     const QString today = regional::todayDateText();
     const QString noDate = regional::fromCp1251(emptyDateGiven());
     QCOMPARE(QByteArray::fromStdString(h.baseText()), QByteArray::fromStdString(before) + QByteArray::fromStdString(lineOf({"2", "Солярис", "2", "Донатас Банионис", today, "", "", noDate}) +
@@ -265,13 +281,19 @@ void TableTransferTest::importRefusesATableWithoutFilmNames() {
     const QString table = tablePathIn(h, "t.csv");
     writeFile(table.toStdString(), regional::toCp1251(QStringLiteral("Год;Жанр\r\n1979;драма\r\n")));
     const std::string before = h.baseText();
-    QVERIFY(withFileDialog([&] { chooseFileMenuItem(w, u'и'); }, [&](QFileDialog& dialog) {
-        chooseFile(dialog, table);
-    }));
-    QTRY_COMPARE(h.messages.texts,
-                 QStringList{QStringLiteral("В таблице нет столбца с названием фильма (\"Название фильма\" или "
-                                            "\"Title\"), и из неё ничего не добавлено. Столбцы в таблице: "
-                                            "«Год», «Жанр».")});
+    // The window says why nothing can be added, and only Cancel closes it.
+    QString said;
+    QVERIFY(withFileDialog([&] { chooseFileMenuItem(w, u'и'); },
+                           [&](QFileDialog& dialog) { chooseFile(dialog, table); }, std::nullopt,
+                           [&](TfmImport& window) {
+                               said = window.lbCounts->text();
+                               QVERIFY(!window.btAdd->isEnabled());
+                               guitest::key(&window, Qt::Key_Escape);
+                           }));
+    QCOMPARE(said, QStringLiteral("Ни один столбец не выбран как «Название фильма»: выберите это "
+                                  "поле над столбцом с названиями фильмов, без него добавить "
+                                  "нечего."));
+    QCOMPARE(h.messages.texts, QStringList());
     QCOMPARE(h.baseText(), before);
     QCOMPARE(h.rowCount(), 3);
 }
@@ -287,7 +309,9 @@ void TableTransferTest::importKeepsAnotherProgramsChange() {
     QVERIFY(withFileDialog([&] { chooseFileMenuItem(w, u'и'); }, [&](QFileDialog& dialog) {
         chooseFile(dialog, table);
     }));
-    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
+    QTRY_COMPARE(h.messages.texts,
+                 QStringList{QStringLiteral("Из таблицы ничего не добавлено. ") +
+                             catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
     QCOMPARE(h.baseText(), theirs);
     QCOMPARE(h.rowCount(), 3);
 }

@@ -106,6 +106,37 @@ inline void clickButton(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Runs body once a modal window of type T is active, opening it with open(); returns when
+// the window has closed, true when body ran. Whatever body leaves open is closed, so a
+// failed check cannot leave the test waiting. The window is watched for rather than waited
+// for once: open() may itself process events before the window shows.
+template <class T>
+bool withModal(const std::function<void()>& open, const std::function<void(T&)>& body) {
+    bool ran = false;
+    int inactiveTicks = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        T* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (ran || !window)
+            return;
+        if (QApplication::activeWindow() != window || !QApplication::focusWidget()) {
+            if (++inactiveTicks > 1000)
+                window->reject();
+            return;
+        }
+        ran = true;
+        poll.stop();
+        body(*window);
+        if (window->isVisible())
+            window->reject();
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return ran;
+}
+
 // The main window with its two secondary windows, over a temporary catalog folder.
 class MainWindowHarness {
 public:
