@@ -34,6 +34,8 @@ EXPORT_TITLE = "Экспорт базы"
 ABOUT_TITLE = "О программе"
 FIND_TITLE = "Поиск"
 LENT_TITLE = "Отданные диски"
+# The open dialog of the import and the import window after it share this title.
+IMPORT_TITLE = "Импорт из таблицы"
 CATALOG_FILE = "base.txt"
 # The catalog as the program read it at start, kept by the first save of each run.
 BACKUP_FILE = "base.bak"
@@ -733,6 +735,39 @@ class Program:
 
     def main_window(self):
         return self.wait_window(MAIN_TITLE, active=False)
+
+    def wait_import_window(self):
+        """The import window once it has the keyboard: the window titled as the open dialog
+        before it, with the button "Добавить"."""
+        pyatspi = atspi()
+
+        def probe():
+            self.check_still_running()
+            for window in self.windows():
+                if (window.name == IMPORT_TITLE and has_state(window, pyatspi.STATE_ACTIVE)
+                        and find_all(window, role=pyatspi.ROLE_PUSH_BUTTON, name="Добавить")):
+                    return window
+            return None
+        return wait_for("the import window to be active", probe)
+
+    def import_table(self, name, counts):
+        """File, Import from a table: the table's name typed into the open dialog, which
+        opens in the program's folder, then "Добавить" with Enter once the import window
+        counts what it will add (the first line of its counts)."""
+        self.wait_window(MAIN_TITLE)
+        self.desktop.key("alt+Cyrillic_ef")
+        self.wait_menu_item("Импорт из таблицы...")
+        self.desktop.key("Cyrillic_i")
+        self.wait_window(IMPORT_TITLE)
+        self.desktop.type(name)
+        self.desktop.key("Return")
+        window = self.wait_import_window()
+        wait_for(f"the import window to count {counts!r}",
+                 lambda: any(label.startswith(counts) for label in labels_of(window)),
+                 timeout=5)
+        self.desktop.key("Return")
+        self.wait_window_gone(IMPORT_TITLE)
+        return window
 
     def wait_message(self, expected_text):
         """A message window of the program (caption: the program's title) showing exactly

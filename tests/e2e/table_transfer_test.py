@@ -3,7 +3,8 @@
 The export goes through the save dialog, which opens in the program's folder with the
 table's own name, so Enter alone writes it; the file must hold exactly the rows of the
 catalog. A table written by another program is then imported through the open dialog by
-typing its name; the summary says what was added, and base.txt holds the new record.
+typing its name, and the import window that follows by Enter; the summary says what was
+added, and base.txt holds the new record.
 
 Where LibreOffice is installed (Debian's libreoffice-calc-nogui; CI does not install it),
 the exported table is also opened in Calc, headless, as a user opening it would (";" as
@@ -78,13 +79,7 @@ def scenario(desktop, executable):
     with open(program.path("other.csv"), "wb") as f:
         f.write("Title,Cast,Notes\r\nСолярис,\"Донатас Банионис, Наталья Бондарчук\",\r\n"
                 .encode("cp1251"))
-    program.wait_window(MAIN_TITLE)
-    desktop.key("alt+Cyrillic_ef")
-    program.wait_menu_item("Импорт из таблицы...")
-    desktop.key("Cyrillic_i")
-    program.wait_window("Импорт из таблицы")
-    desktop.type("other.csv")
-    desktop.key("Return")
+    program.import_table("other.csv", "Будет добавлено фильмов: 1 из 1.")
     program.dismiss_message("Добавлено фильмов: 1.")
     added = Film("Солярис", rol="Донатас Банионис")
     program.wait_file(CATALOG_FILE,
