@@ -8,7 +8,8 @@ The program runs on a private X server with the same desktop the end-to-end test
 shows four-digit numbers. Film 1193 is selected, so that every entry field shows
 something; the menu "Файл" is shown open; then the export dialog and the About window are opened from the menu, the
 search dialog with Ctrl+F, the window of every match of its text ("Найти все"), and the
-lent-disks window from the menu "Правка" (a film in nine is lent out). Last, a film is
+lent-disks window from the menu "Правка" (a film in nine is lent out). A spreadsheet's
+table is opened in the import window (and the import cancelled). Last, a film is
 deleted, and the menu "Правка" is shown open, offering to undo the delete. Each picture
 is the window with the frame the window manager drew. Debian's own Python is needed, for
 pyatspi.
@@ -22,8 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from e2e_support import (  # noqa: E402
-    ABOUT_TITLE, CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, FIND_TITLE, LENT_TITLE, MAIN_TITLE,
-    NAME_LABEL, Desktop, Film, Program, catalog_bytes, wait_for)
+    ABOUT_TITLE, CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, FIND_TITLE, IMPORT_TITLE, LENT_TITLE,
+    MAIN_TITLE, NAME_LABEL, Desktop, Film, Program, catalog_bytes, wait_for)
 
 FRIENDS = ["Серёже", "Маше", "Ане", "Косте", "Лене", "Диме"]
 TITLES = [
@@ -45,6 +46,24 @@ for n in range(1200):
                       rol=actor, note="Реставрированное издание " if n % 3 == 0 else "",
                       out=FRIENDS[n // 9 % len(FRIENDS)] if lent else "",
                       date_given=f"{n % 28 + 1:02}.{n % 12 + 1:02}.26" if lent else "  .  .  "))
+# A sheet as a spreadsheet saves it, with the names a Russian user gives its columns; two
+# rows need fitting (a name too long, an arrow Windows-1251 lacks), one has no name.
+SHEET = "Название;Дисков;В ролях;Примечания;Кому отдал;Когда отдал\r\n" + "".join(
+    f"{title};{1 + n % 2};{actor}, и другие;{note};{friend};{date}\r\n"
+    for n, (title, actor, note, friend, date) in enumerate([
+        ("Солярис", "Донатас Банионис", "по роману Лема", "Серёже", "05.01.2026"),
+        ("Зеркало", "Маргарита Терехова", "", "", ""),
+        ("Унесённые ветром (режиссёрская версия, два диска)", "Вивьен Ли", "", "", ""),
+        ("Сталкер", "Александр Кайдановский", "Зона → Комната", "Маше", "12.03.2026"),
+        ("Андрей Рублёв", "Анатолий Солоницын", "", "", ""),
+        ("", "Неизвестный актёр", "без названия", "", ""),
+        ("Иваново детство", "Николай Бурляев", "", "Косте", "01.02.2026"),
+        ("Ностальгия", "Олег Янковский", "", "", ""),
+        ("Жертвоприношение", "Эрланд Юзефсон", "", "", ""),
+        ("Летят журавли", "Татьяна Самойлова", "", "Лене", "20.11.2025"),
+        ("Баллада о солдате", "Владимир Ивашов", "", "", ""),
+        ("Девять дней одного года", "Алексей Баталов", "", "", ""),
+    ]))
 SELECTED = 1193
 FILMS[SELECTED - 1] = Film("Ирония судьбы, подарочное", kol="2", rol="Андрей Мягков",
                            note="Две серии, подарочная коробка ", out="Серёже",
@@ -122,6 +141,21 @@ def main():
         shoot("lent-disks.png")
         desktop.key("Escape")
         program.wait_window_gone(LENT_TITLE)
+        program.wait_window(MAIN_TITLE)
+        # A sheet in the import window, through the open dialog; Escape changes nothing.
+        with open(program.path("films.csv"), "wb") as f:
+            f.write(SHEET.encode("utf-8"))
+        desktop.key("alt+Cyrillic_ef")
+        program.wait_menu_item("Импорт из таблицы...")
+        desktop.key("Cyrillic_i")
+        program.wait_window(IMPORT_TITLE)
+        desktop.type("films.csv")
+        desktop.key("Return")
+        program.wait_import_window()
+        desktop.run(["xdotool", "mousemove", "--sync", "0", "0"])
+        shoot("import-window.png")
+        desktop.key("Escape")
+        program.wait_window_gone(IMPORT_TITLE)
         program.wait_window(MAIN_TITLE)
         # A film deleted, and the menu that offers it back.
         desktop.click(program.button("Удалить"))
