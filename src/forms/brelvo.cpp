@@ -351,8 +351,7 @@ bool TfmCatalog::eventFilter(QObject* watched, QEvent* e) {
 void TfmCatalog::closeEvent(QCloseEvent* e) {
     // A change that base.txt does not hold yet is written now, and the backup that the saves
     // of this run could not make; or the user hears that they are not.
-    for (const catalogmessages::Message& m : catalogmessages::atEnd(editor_.finish()))
-        m.error ? controls::showErrorBox(m.text) : controls::showMessage(m.text);
+    showMessages(catalogmessages::atEnd(editor_.finish()));
     QMainWindow::closeEvent(e);
 }
 
@@ -606,9 +605,13 @@ catalog::Entry TfmCatalog::entryFromFields() {
 }
 
 bool TfmCatalog::tell(const catalog::EditOutcome& outcome) {
-    for (const catalogmessages::Message& m : catalogmessages::ofEdit(outcome))
-        m.error ? controls::showErrorBox(m.text) : controls::showMessage(m.text);
+    showMessages(catalogmessages::ofEdit(outcome));
     return outcome.saved();
+}
+
+void TfmCatalog::showMessages(const std::vector<catalogmessages::Message>& messages) {
+    for (const catalogmessages::Message& m : messages)
+        m.error ? controls::showErrorBox(m.text) : controls::showMessage(m.text);
 }
 
 void TfmCatalog::fieldsLeaveTheRecord() {

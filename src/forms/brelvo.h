@@ -10,6 +10,7 @@
 #include "core/catalog.h"
 #include "core/catalogsearch.h"
 #include "core/editor.h"
+#include "forms/catalogmessages.h"
 #include "forms/catalogmodel.h"
 
 class QAction;
@@ -135,6 +136,8 @@ private:
     QString noteFromMemo() const;
     // Shows what an edit did, in the order it happened; true when base.txt holds the change.
     bool tell(const catalog::EditOutcome& outcome);
+    // Each message in its window, one after the other.
+    static void showMessages(const std::vector<catalogmessages::Message>& messages);
     // The actors that the actor list has gained since the combo box last showed it, put
     // into the box at their sorted places.
     void showNewActors();
