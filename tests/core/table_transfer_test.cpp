@@ -156,18 +156,18 @@ TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
     const tableimport::Result result = importBytes(table, store, actors);
     using tableimport::RowFault;
     const std::vector<tableimport::NotAdded> expected = {
-        {2, RowFault::NoName},
-        {3, RowFault::TooLong, catalog::colName},
-        {4, RowFault::ForeignCharacter, catalog::colName},
+        {2, RowFault::NoName, 0, ""},
+        {3, RowFault::TooLong, catalog::colName, ""},
+        {4, RowFault::ForeignCharacter, catalog::colName, ""},
         {5, RowFault::NotADiskCount, catalog::colKol, "0"},
         {6, RowFault::NotADiskCount, catalog::colKol, "1000"},
         {7, RowFault::NotADiskCount, catalog::colKol, "abc"},
         {8, RowFault::NotADiskCount, catalog::colKol, "-1"},
         {9, RowFault::DateNotRead, catalog::colDatOut, "31.02"},
-        {10, RowFault::LineBreak, catalog::colName},
-        {12, RowFault::TooLong, catalog::colText},
-        {13, RowFault::TooLong, catalog::colRol},
-        {15, RowFault::OpenQuote},
+        {10, RowFault::LineBreak, catalog::colName, ""},
+        {12, RowFault::TooLong, catalog::colText, ""},
+        {13, RowFault::TooLong, catalog::colRol, ""},
+        {15, RowFault::OpenQuote, 0, ""},
     };
     EXPECT_EQ(result.notAdded, expected);
     EXPECT_EQ(result.added, 1);

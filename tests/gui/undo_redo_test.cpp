@@ -11,6 +11,7 @@
 #include "controls/spinedit.h"
 #include "forms/catalogmessages.h"
 #include "mainwindow_harness.h"
+#include "samples.h"
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
@@ -317,7 +318,8 @@ void UndoRedoTest::anotherProgramsChangeStopsTheUndo() {
     testsupport::writeFile(h.basePath(), theirs);
     w.sgTabl->setFocus();
     press(w, Qt::Key_Z);
-    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
+    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal(
+                                       testsupport::refusalOf(catalog::Refusal::Kind::Changed))});
     // Nothing undone, nothing written.
     QCOMPARE(h.rowCount(), 7);
     QCOMPARE(w.UndoItem->text(), QStringLiteral("&Отменить удаление «Гараж»"));

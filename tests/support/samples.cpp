@@ -71,6 +71,10 @@ int ioErrorCodeOf(const std::function<void()>& op) {
     return 0;
 }
 
+catalog::Refusal refusalOf(catalog::Refusal::Kind kind) {
+    return {kind, {}};
+}
+
 catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line) {
     return {catalog::Refusal::Kind::Unkept, {kind, line}};
 }

@@ -32,6 +32,8 @@ int ioErrorCodeOf(const std::function<void()>& op);
 } // namespace testsupport
 
 namespace testsupport {
+// A refusal that names no place (Unread, Incomplete, Changed).
+catalog::Refusal refusalOf(catalog::Refusal::Kind kind);
 // The refusals of a catalog file that holds what its records do not, at a line.
 catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line);
 catalog::Refusal unreadableFrom(int line);
