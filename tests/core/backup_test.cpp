@@ -15,10 +15,11 @@
 #include "tempdir.h"
 
 #ifndef _WIN32
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "process.h"
+#include "failures.h"
 #endif
 
 namespace {
@@ -32,7 +33,7 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-const std::string kAtStart = catalogBytes(fullWidthRecords(5, 1));
+const std::string kAtStart = testsupport::startingCatalog();
 
 // A catalog loaded from its folder as the main window loads it, with its backup beside it,
 // which then gains records one at a time as Add does.
@@ -234,23 +235,19 @@ TEST(BackupWithoutLinks, OnAFatVolumeIsACopyOfTheCatalogAsRead) {
 
 // --- Failures of the backup itself, injected into a child process ------------------------
 
-bool haveHelpers() {
-    return !testsupport::rewriteToolPath().empty() && !testsupport::failInjectPath().empty();
-}
-
 // A save killed between its two renames, the catalog's and the backup's (in whichever order
 // they come): the folder never holds base.bak as a name of the catalog, and the next run's
 // save leaves the backup it should and nothing else.
 TEST(Backup, AKillBetweenTheTwoRenamesLeavesNoNameOfTheCatalogAndTheNextSaveTidiesUp) {
-    if (!haveHelpers())
-        GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
+    SKIP_WITHOUT_REWRITE_HELPERS();
     TempDir dir;
     writeFile(dir.file("base.txt"), kAtStart);
     writeFile(dir.file("base.bak"), "yesterday's backup");
+    // Killed at the second rename rather than failed there.
+    auto env = testsupport::injection("rename", 1, EIO, "");
+    env.push_back("FAILINJECT_SIGNAL=9");
     const auto killed = testsupport::runProgram(
-        {testsupport::rewriteToolPath(), "load", dir.path(), "backup"},
-        {"LD_PRELOAD=" + testsupport::failInjectPath(), "FAILINJECT_CALL=rename",
-         "FAILINJECT_AFTER=1", "FAILINJECT_SIGNAL=9", "ASAN_OPTIONS=verify_asan_link_order=0"});
+        {testsupport::rewriteToolPath(), "load", dir.path(), "backup"}, env);
     ASSERT_EQ(killed.signal, 9) << killed.out << killed.err;
     EXPECT_TRUE(readFile(dir.file("base.txt")) == kAtStart) << "the catalog is not whole";
     expectNotTheCatalog(dir);
@@ -267,8 +264,7 @@ TEST(Backup, AKillBetweenTheTwoRenamesLeavesNoNameOfTheCatalogAndTheNextSaveTidi
 // next save or at the end of the run, and the user hears once that base.bak is stale when
 // it could not be brought up to date twice in a row. The run: loading, saves, the end.
 TEST(BackupNotMade, IsTriedAgainAtTheNextSaveAndAtTheEndAndTheUserHearsOnce) {
-    if (!haveHelpers())
-        GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
+    SKIP_WITHOUT_REWRITE_HELPERS();
     const struct {
         const char* name;
         int saves;
@@ -292,10 +288,7 @@ TEST(BackupNotMade, IsTriedAgainAtTheNextSaveAndAtTheEndAndTheUserHearsOnce) {
         TempDir dir;
         writeFile(dir.file("base.txt"), kAtStart);
         writeFile(dir.file("base.bak"), "yesterday's backup");
-        std::vector<std::string> env = {"LD_PRELOAD=" + testsupport::failInjectPath(),
-                                        "FAILINJECT_CALL=write", "FAILINJECT_ERRNO=28",
-                                        "FAILINJECT_MATCH=.base.bak.",
-                                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+        auto env = testsupport::injection("write", 0, ENOSPC, ".base.bak.");
         env.insert(env.end(), tc.failure.begin(), tc.failure.end());
         const auto result = testsupport::runProgram(
             {testsupport::rewriteToolPath(), "saves", dir.path(), std::to_string(tc.saves)}, env);

@@ -18,22 +18,10 @@
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
+using testsupport::sixFilms;
 using testsupport::typeText;
 
 namespace {
-
-// Six films; four of them lent, two to the same person written in two cases.
-std::string sixFilms() {
-    return testsupport::catalogOf({
-        {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм ", "Маша",
-         "31.12.25"},
-        {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", "  .  .  "},
-        {"3", "Гараж", "1", "Лия Ахеджакова", "01.01.26", "Рязанов, ЁЛКИ ", "Борис", " 5. 1.26"},
-        {"4", "Берёзка", "x", "Андрей Миронов", "01.01.26", "", "маша", "давно"},
-        {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
-        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где?? ", "", ""},
-    });
-}
 
 // Runs body once a modal window of type T is active, opening it with open(); returns when
 // the window has closed, true when body ran. Whatever body leaves open is closed, so a

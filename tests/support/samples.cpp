@@ -56,6 +56,10 @@ std::string catalogBytes(const std::vector<catalog::Record>& records) {
     return bytes;
 }
 
+std::string startingCatalog() {
+    return catalogBytes(fullWidthRecords(5, 1));
+}
+
 void loadCatalogFile(catalog::Catalog& c, const std::string& path) {
     c.BasePath = path;
     c.CurRow = 1;
