@@ -102,30 +102,31 @@ TEST(Backup, NoneForACatalogMissingOrEmptyAtStart) {
     }
 }
 
+// What stands at the name "base.bak" that a backup must not replace.
+const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    void (*check)(const std::string& path);
+} kLeftAlone[] = {
+    {"a folder",
+     [](const std::string& p) {
+         testsupport::makeFolder(p);
+         writeFile(p + "/inside", "kept");
+     },
+     [](const std::string& p) {
+         EXPECT_EQ(listFolder(p), "inside");
+         EXPECT_EQ(readFile(p + "/inside"), "kept");
+     }},
+    {"a read-only file",
+     [](const std::string& p) {
+         writeFile(p, "kept on purpose");
+         testsupport::makeReadOnly(p);
+     },
+     [](const std::string& p) { EXPECT_EQ(readFile(p), "kept on purpose"); }},
+};
+
 TEST(Backup, OneThatCannotBeMadeLeavesTheSaveAsItWas) {
-    // What stands at the name "base.bak" that a backup must not replace.
-    const struct {
-        const char* name;
-        void (*make)(const std::string& path);
-        void (*check)(const std::string& path);
-    } cases[] = {
-        {"a folder",
-         [](const std::string& p) {
-             testsupport::makeFolder(p);
-             writeFile(p + "/inside", "kept");
-         },
-         [](const std::string& p) {
-             EXPECT_EQ(listFolder(p), "inside");
-             EXPECT_EQ(readFile(p + "/inside"), "kept");
-         }},
-        {"a read-only file",
-         [](const std::string& p) {
-             writeFile(p, "kept on purpose");
-             testsupport::makeReadOnly(p);
-         },
-         [](const std::string& p) { EXPECT_EQ(readFile(p), "kept on purpose"); }},
-    };
-    for (const auto& tc : cases) {
+    for (const auto& tc : kLeftAlone) {
         SCOPED_TRACE(tc.name);
         TempDir dir;
         writeFile(dir.file("base.txt"), kAtStart);
@@ -135,6 +136,25 @@ TEST(Backup, OneThatCannotBeMadeLeavesTheSaveAsItWas) {
         EXPECT_TRUE(readFile(dir.file("base.txt")) == run.written());
         tc.check(dir.file("base.bak"));
         EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt") << "a temporary file was left";
+    }
+}
+
+// Left alone on purpose, it is no backup gone stale: the user hears nothing of it, neither
+// at the next save nor at the end of the run.
+TEST(Backup, OneLeftAloneIsNeverToldOfAsStale) {
+    for (const auto& tc : kLeftAlone) {
+        SCOPED_TRACE(tc.name);
+        TempDir dir;
+        writeFile(dir.file("base.txt"), kAtStart);
+        tc.make(dir.file("base.bak"));
+        CatalogRun run(dir.path());
+        for (int save = 1; save <= 2; ++save) {
+            ASSERT_EQ(run.add(), 0);
+            EXPECT_FALSE(run.c.takeBackupNotice().has_value()) << "at save " << save;
+        }
+        run.c.endRun();
+        EXPECT_FALSE(run.c.takeBackupNotice().has_value()) << "at the end";
+        tc.check(dir.file("base.bak"));
     }
 }
 

@@ -147,6 +147,7 @@ private slots:
     void daysSinceGivenSortAsNumbers();
     void aSortKeepsTheCurrentFilmInViewAndStaysUntilTheEnd();
     void findAllListsEveryMatch();
+    void findAllOpensInTheFilmListsOrderAfterASort();
     void findAllWithNoMatchSaysSoAndKeepsTheDialog();
 };
 
@@ -803,6 +804,38 @@ void FindLoansTest::findAllListsEveryMatch() {
         verifySelected(h, 5, QStringLiteral("Жестокий романс"));
     }
     QVERIFY(h.messages.texts.isEmpty());
+}
+
+void FindLoansTest::findAllOpensInTheFilmListsOrderAfterASort() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    const auto findAll = [&](const std::function<void(TfmFound&)>& body) {
+        QVERIFY(withModal<TfmFound>(
+            [&] {
+                QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                                           [&](TfmFind& find) {
+                                               find.edFind->setText(QStringLiteral("андрей"));
+                                               QTest::mouseClick(find.btFindAll, Qt::LeftButton);
+                                           }));
+            },
+            body));
+    };
+    // Sorted by the actor, then by number the other way round: the next search starts
+    // again from the film list's order each time.
+    for (const int section : {2, 0}) {
+        findAll([&](TfmFound& found) {
+            QCOMPARE(column(found.sgList, 0), (QStringList{"1", "4"}));
+            clickHeader(found.sgList, section);
+            QCOMPARE(column(found.sgList, 0), (QStringList{"4", "1"}));
+            pressKey(found.sgList, Qt::Key_Escape);
+        });
+    }
+    findAll([&](TfmFound& found) {
+        QCOMPARE(column(found.sgList, 0), (QStringList{"1", "4"}));
+        QCOMPARE(found.sgList->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        pressKey(found.sgList, Qt::Key_Escape);
+    });
 }
 
 void FindLoansTest::findAllWithNoMatchSaysSoAndKeepsTheDialog() {
