@@ -51,18 +51,18 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString keep = QStringLiteral(" Чтобы не потерять это, изменения в файл не "
                                             "записываются. Закройте программу и проверьте файл.");
-        QTest::newRow("unread") << Refusal{Refusal::Kind::Unread}
+        QTest::newRow("unread") << Refusal{Refusal::Kind::Unread, {}}
                                 << QStringLiteral(
                                        "Файл базы \"base.txt\" не удалось прочитать. Чтобы не "
                                        "потерять записи в нём, изменения в файл не записываются. "
                                        "Закройте программу и проверьте файл.");
         QTest::newRow("incomplete")
-            << Refusal{Refusal::Kind::Incomplete}
+            << Refusal{Refusal::Kind::Incomplete, {}}
             << QStringLiteral("Файл базы \"base.txt\" прочитан не полностью. Чтобы не потерять "
                               "непрочитанные записи, изменения в файл не записываются. Закройте "
                               "программу и проверьте файл.");
         QTest::newRow("changed by another program")
-            << Refusal{Refusal::Kind::Changed}
+            << Refusal{Refusal::Kind::Changed, {}}
             << QStringLiteral("Файл базы \"base.txt\" изменила другая программа (или другая копия "
                               "этой) после того, как эта его прочитала. Чтобы не стереть те "
                               "изменения, запись в файл не сделана. Закройте программу и откройте "
@@ -153,15 +153,15 @@ private slots:
         QTest::newRow("every row added")
             << addedWithout({}, 3) << QStringLiteral("Добавлено фильмов: 3.");
         QTest::newRow("each reason a row is left out")
-            << addedWithout({{2, RowFault::NoName},
-                             {3, RowFault::TooLong, catalog::colName},
-                             {4, RowFault::ForeignCharacter, catalog::colName},
+            << addedWithout({{2, RowFault::NoName, 0, ""},
+                             {3, RowFault::TooLong, catalog::colName, ""},
+                             {4, RowFault::ForeignCharacter, catalog::colName, ""},
                              {5, RowFault::NotADiskCount, catalog::colKol, "abc"},
                              {9, RowFault::DateNotRead, catalog::colDatOut, "31.02"},
-                             {10, RowFault::LineBreak, catalog::colName},
-                             {12, RowFault::TooLong, catalog::colText},
-                             {13, RowFault::TooLong, catalog::colRol},
-                             {15, RowFault::OpenQuote}})
+                             {10, RowFault::LineBreak, catalog::colName, ""},
+                             {12, RowFault::TooLong, catalog::colText, ""},
+                             {13, RowFault::TooLong, catalog::colRol, ""},
+                             {15, RowFault::OpenQuote, 0, ""}})
             << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 9."
                               "\nстрока 2: нет названия фильма"
                               "\nстрока 3: название длиннее 35 знаков"

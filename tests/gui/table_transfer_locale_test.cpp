@@ -11,10 +11,11 @@
 #include "controls/actorcombo.h"
 #include "core/tableexport.h"
 #include "core/tableformat.h"
+#include "forms/catalogmessages.h"
 #include "forms/tabletransfer.h"
 #include "gui_input.h"
-#include "forms/catalogmessages.h"
 #include "mainwindow_harness.h"
+#include "samples.h"
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
@@ -270,7 +271,8 @@ void TableTransferTest::importKeepsAnotherProgramsChange() {
     QVERIFY(withFileDialog([&] { chooseFileMenuItem(w, u'и'); }, [&](QFileDialog& dialog) {
         chooseFile(dialog, table);
     }));
-    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
+    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal(
+                                       testsupport::refusalOf(catalog::Refusal::Kind::Changed))});
     QCOMPARE(h.baseText(), theirs);
     QCOMPARE(h.rowCount(), 3);
 }
