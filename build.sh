@@ -16,8 +16,9 @@ caller=$PWD
 cd "$(dirname "$0")"
 repo=$(pwd -P)
 
-# What building and running the program needs.
-build_packages=(build-essential cmake qt6-base-dev)
+# What building and running the program needs: Qt's own texts in Russian come from
+# qt6-translations-l10n, compiled into the program.
+build_packages=(build-essential cmake qt6-base-dev qt6-translations-l10n)
 # What the tests need beyond that: their frameworks, the locales they run under, a
 # private X desktop (server, window manager, session and accessibility buses, input and
 # screenshot tools) for the end-to-end tests, and the disks of other kinds that the
