@@ -446,7 +446,7 @@ void TfmCatalog::LentItemClick() {
     }
     fmLoans->refresh();
     if (fmLoans->exec() == QDialog::Accepted && fmLoans->chosenRow() > 0)
-        selectRecord(fmLoans->chosenRow());
+        showFoundFilm(fmLoans->chosenRow());
 }
 
 std::optional<catalog::TextSearch> TfmCatalog::searchFor(const QString& text) {
@@ -464,8 +464,17 @@ bool TfmCatalog::findFromCurrentRow(const QString& text) {
         sayNotFound(text);
         return false;
     }
-    selectRecord(row);
+    showFoundFilm(row);
     return true;
+}
+
+void TfmCatalog::showFoundFilm(int row) {
+    selectRecord(row);
+    // The user looks for the film in the list next, and the keys go on from there: the
+    // focus left where it was before the search (the menu bar, say) would take the letters
+    // typed next. Set while the search dialog is still open, it is where the focus comes
+    // back to when the main window is active again.
+    sgTabl->setFocus();
 }
 
 void TfmCatalog::sayNotFound(const QString& text) {
@@ -488,7 +497,7 @@ void TfmCatalog::showFoundRecords() {
         fmFound = new TfmFound(catalog.records, this);
     fmFound->showFound(lastSearch_, std::exchange(foundRows_, {}));
     if (fmFound->exec() == QDialog::Accepted && fmFound->chosenRow() > 0)
-        selectRecord(fmFound->chosenRow());
+        showFoundFilm(fmFound->chosenRow());
 }
 
 bool TfmCatalog::returnFilm(int row) {

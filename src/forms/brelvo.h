@@ -154,6 +154,9 @@ private:
     // them. Not found, says so.
     bool findEveryRecord(const QString& text);
     void sayNotFound(const QString& text);
+    // Selects the film a search (or the lent disks' "Перейти") went to, with the focus on
+    // its row in the film list.
+    void showFoundFilm(int row);
     // Lists the records the last "Найти все" found; the one chosen there is selected.
     void showFoundRecords();
     // Marks the disks of the record in row returned, as one step; false when the catalog
