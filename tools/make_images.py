@@ -170,6 +170,27 @@ def about_picture():
     return img
 
 
+def help_picture():
+    """A blue book with a yellow question mark on its cover, its pages' edge to the right."""
+    img = canvas(40)
+    rect(img, 7, 3, 34, 37, NAVY)
+    rect(img, 11, 4, 30, 36, BLUE)
+    rect(img, 30, 5, 33, 36, WHITE)  # the pages
+    for y in range(7, 35, 3):
+        rect(img, 30, y, 33, y + 1, SILVER)
+    # The question mark: the upper part of a ring, its right side going down to the stem,
+    # then the stem and the dot.
+    cx, cy = 20.5, 13.5
+    for y in range(40):
+        for x in range(40):
+            r = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if 3 <= r <= 6.5 and (y + 0.5 <= cy or x + 0.5 >= cx):
+                img[y][x] = YELLOW
+    rect(img, 19, 19, 23, 25, YELLOW)
+    rect(img, 19, 28, 23, 32, YELLOW)
+    return img
+
+
 def magnifier(img, cx, cy):
     """A magnifying glass with its lens centred at (cx, cy) and its handle down to the right."""
     disc(img, cx, cy, 11, NAVY)
@@ -240,6 +261,7 @@ def main():
     write_palette_png(os.path.join(OUT, "tableimport.png"), table_import_picture())
     write_palette_png(os.path.join(OUT, "exit.png"), exit_picture())
     write_palette_png(os.path.join(OUT, "about.png"), about_picture())
+    write_palette_png(os.path.join(OUT, "help.png"), help_picture())
     write_palette_png(os.path.join(OUT, "find.png"), find_picture())
     write_palette_png(os.path.join(OUT, "findnext.png"), find_next_picture())
     write_palette_png(os.path.join(OUT, "lent.png"), lent_picture())

@@ -36,6 +36,7 @@
 #include "forms/Export.h"
 #include "forms/Find.h"
 #include "forms/Found.h"
+#include "forms/Help.h"
 #include "forms/Loans.h"
 #include "forms/catalogmessages.h"
 #include "forms/tabletransfer.h"
@@ -276,6 +277,8 @@ void TfmCatalog::createMenu() {
 
     Help = mmMenu->addMenu(QStringLiteral("&Помощь"));
     Help->setStyle(pictureStyle);
+    HelpItem = Help->addAction(QIcon(QStringLiteral(":/help.png")), QStringLiteral("&Справка"));
+    HelpItem->setShortcut(QKeySequence(Qt::Key_F1));
     About = Help->addAction(QIcon(QStringLiteral(":/about.png")), QStringLiteral("&О программе"));
     createEditMenu(pictureStyle);
 
@@ -285,6 +288,7 @@ void TfmCatalog::createMenu() {
     connect(TableImportItem, &QAction::triggered, this,
             controls::guarded([this] { TableImportItemClick(); }));
     connect(Exit, &QAction::triggered, this, controls::guarded([this] { ExitClick(); }));
+    connect(HelpItem, &QAction::triggered, this, controls::guarded([this] { HelpItemClick(); }));
     connect(About, &QAction::triggered, this, controls::guarded([this] { AboutClick(); }));
 }
 
@@ -365,6 +369,12 @@ void TfmCatalog::ExitClick() {
 void TfmCatalog::AboutClick() {
     if (fmAbout)
         fmAbout->exec();
+}
+
+void TfmCatalog::HelpItemClick() {
+    if (!fmHelp)
+        fmHelp = new TfmHelp(this);
+    fmHelp->present();
 }
 
 void TfmCatalog::asdsa1Click() {

@@ -24,6 +24,7 @@ class TfmAbout;
 class TfmExport;
 class TfmFind;
 class TfmFound;
+class TfmHelp;
 class TfmLoans;
 
 namespace controls {
@@ -51,6 +52,7 @@ public:
     TfmFind* fmFind = nullptr;
     TfmLoans* fmLoans = nullptr;
     TfmFound* fmFound = nullptr; // every match of a search, made at its first use
+    TfmHelp* fmHelp = nullptr;   // the help window, made at its first use
 
     QFrame* Panel1 = nullptr;
     QLineEdit* edName = nullptr;
@@ -82,6 +84,7 @@ public:
     QAction* TableExportItem = nullptr;
     QAction* TableImportItem = nullptr;
     QAction* Exit = nullptr;
+    QAction* HelpItem = nullptr;
     QAction* About = nullptr;
     QAction* UndoItem = nullptr;
     QAction* RedoItem = nullptr;
@@ -93,6 +96,8 @@ public:
     void FormActivate();
     void ExitClick();
     void AboutClick();
+    // Shows the help window beside the main window, or brings it to the front.
+    void HelpItemClick();
     void asdsa1Click();
     // The catalog written out as a spreadsheet table, and a table's rows read in as films.
     void TableExportItemClick();
