@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's icon and the menu pictures and writes them as PNG files.
 
-The icon is a film reel on a disk in the 16 colours of the classic VGA palette, at 32 x 32
-and 16 x 16. The menu pictures are 40 x 40. Only the standard library is used, so anyone
+The icon is a film reel on a disk in the 16 colours of the classic VGA palette, at 16, 32,
+48, 128 and 256 pixels square. The menu pictures are 40 x 40. Only the standard library is used, so anyone
 can regenerate them: python3 tools/make_images.py
 """
 import math
@@ -22,6 +22,10 @@ VGA = [
 BLACK, MAROON, GREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER = range(8)
 GREY, RED, LIME, YELLOW, BLUE, FUCHSIA, AQUA, WHITE = range(8, 16)
 CLEAR = None
+
+# The icon's sizes: the window's and the menus' small ones, and those a desktop's menu
+# and Explorer show large.
+ICON_SIZES = (16, 32, 48, 128, 256)
 
 
 def chunk(kind, data):
@@ -254,8 +258,9 @@ def redo_picture():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_palette_png(os.path.join(OUT, "icon32.png"), icon(32))
-    write_palette_png(os.path.join(OUT, "icon16.png"), icon(16))
+    # The icon at every size the desktops and Windows ask for, from the one drawing.
+    for size in ICON_SIZES:
+        write_palette_png(os.path.join(OUT, f"icon{size}.png"), icon(size))
     write_palette_png(os.path.join(OUT, "export.png"), export_picture())
     write_palette_png(os.path.join(OUT, "tableexport.png"), table_export_picture())
     write_palette_png(os.path.join(OUT, "tableimport.png"), table_import_picture())
