@@ -26,6 +26,7 @@ class TfmAbout;
 class TfmExport;
 class TfmFind;
 class TfmFound;
+class TfmHelp;
 class TfmLoans;
 
 namespace controls {
@@ -54,6 +55,7 @@ public:
     TfmFind* fmFind = nullptr;
     TfmLoans* fmLoans = nullptr;
     TfmFound* fmFound = nullptr; // every match of a search, made at its first use
+    TfmHelp* fmHelp = nullptr;   // the help window, made at its first use
 
     QFrame* Panel1 = nullptr;
     QLineEdit* edName = nullptr;
@@ -85,6 +87,7 @@ public:
     QAction* TableExportItem = nullptr;
     QAction* TableImportItem = nullptr;
     QAction* Exit = nullptr;
+    QAction* HelpItem = nullptr;
     QAction* About = nullptr;
     QAction* UndoItem = nullptr;
     QAction* RedoItem = nullptr;
@@ -96,6 +99,8 @@ public:
     void FormActivate();
     void ExitClick();
     void AboutClick();
+    // Shows the help window beside the main window, or brings it to the front.
+    void HelpItemClick();
     void asdsa1Click();
     // The catalog written out as a spreadsheet table, and a table's rows read in as films.
     void TableExportItemClick();
@@ -153,6 +158,9 @@ private:
     // Looks for every record with the text; found, keeps them for the window that lists
     // them. Not found, says so.
     bool findEveryRecord(const QString& text);
+    // Selects the film a search (or the lent disks' "Перейти") went to, with the focus on
+    // its row in the film list.
+    void showFoundFilm(int row);
     // Lists the records the last "Найти все" found; the one chosen there is selected.
     void showFoundRecords();
     // Marks the disks of the record in row returned, as one step; false when nothing
