@@ -1,9 +1,10 @@
 #include "core/tableimport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
-#include <variant>
 
 #include "core/csvtable.h"
 #include "core/tableformat.h"
@@ -41,21 +42,14 @@ bool isCyrillicByte(char c) {
 // as Windows-1251 a real UTF-8 line beyond Cyrillic shows letters run into Latin ones
 // ("KieЕ›lowski").
 bool lineReadsAsUtf8(std::string_view line) {
-    bool cyrillic = false;
-    for (std::size_t i = 0; i < line.size();) {
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xE0)
-            return codepage::readAsUtf8(line).valid;
-        const std::int32_t ch = codepage::nextUtf8(line, i);
-        if (ch < 0)
-            return false;
-        cyrillic |= ch >= 0x400 && ch <= 0x4FF;
-    }
-    if (cyrillic)
+    if (!codepage::readAsUtf8(line).valid)
+        return false;
+    // Valid: a Cyrillic letter (lead byte 0xD0 or 0xD1) or a character of three bytes or
+    // more (a lead byte from 0xE0, a small letter in Windows-1251) settles it.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b == 0xD0 || b == 0xD1 || b >= 0xE0;
+        }))
         return true;
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
         if ((isCyrillicByte(line[i]) && isAsciiLetter(line[i + 1])) ||
@@ -168,7 +162,35 @@ bool isControlByte(unsigned char b) {
 // page lacks becomes its nearest, a tab a space, and other control characters and bytes
 // with no character are taken out; without, they are only noted (the row will not come
 // in), the foreign ones as "?".
+// True when Windows-1251 bytes hold a control character (line breaks aside) or the byte
+// without a character. Eight bytes at a time while none of them is below a space, DEL or
+// 0x98: every cell of a table is looked over.
+bool holdsControl(std::string_view cp1251) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const auto zeroIn = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    std::size_t i = 0;
+    for (std::uint64_t eight = 0; i + 8 <= cp1251.size(); i += 8) {
+        std::memcpy(&eight, cp1251.data() + i, 8);
+        const bool belowSpace = ((eight - kOnes * 0x20) & ~eight & kHighs) != 0;
+        if (belowSpace || zeroIn(eight ^ (kOnes * 0x7F)) || zeroIn(eight ^ (kOnes * 0x98)))
+            break;
+    }
+    return std::any_of(cp1251.begin() + static_cast<std::ptrdiff_t>(i), cp1251.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return isControlByte(b) || b == 0x98;
+    });
+}
+
 std::string cellBytes(std::string_view cell, bool utf8, bool fit, Met& met) {
+    // Most cells hold nothing to fit: converted at the converter's pace, and looked over.
+    if (!utf8 && !holdsControl(cell))
+        return std::string(cell);
+    if (utf8) {
+        bool ok = true;
+        std::string converted = codepage::toCp1251(cell, &ok);
+        if (ok && !holdsControl(converted))
+            return converted;
+    }
     std::string out;
     out.reserve(cell.size());
     const auto control = [&](unsigned char b) {
@@ -293,7 +315,7 @@ bool blankRow(const csvtable::TableRow& row) {
 }
 
 bool hasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
 }
 
 // Each line break a space, as the note's field joins its lines and a pasted text's are.
@@ -340,9 +362,9 @@ public:
         : rules_(rules), utf8_(text.utf8), fields_(fields), lists_(lists), fit_(fit),
           result_(result) {}
 
-    // The row's record, or why there is none; fits noted in result.
-    std::variant<catalog::Record, NotAdded> read(const csvtable::TableRow& row, int line,
-                                                 int number) {
+    // The row's record into record, or why there is none; fits noted in result.
+    std::optional<NotAdded> read(const csvtable::TableRow& row, int line, int number,
+                                 catalog::Record& record) {
         line_ = line;
         fitsBefore_ = result_.fitted.size();
         if (row.openQuote)
@@ -365,9 +387,13 @@ public:
             std::string_view cell = tableformat::formulaGuardRemoved(catalog::trimControls(value));
             if (lists_[i]) // a list of names: the first one
                 cell = firstOfList(cell);
-            cells[column] = std::string(cell);
+            // The value cut down to the cell in place: one string a field.
+            const auto from = static_cast<std::size_t>(cell.data() - value.data());
+            value.erase(from + cell.size());
+            value.erase(0, from);
+            cells[column] = std::move(value);
         }
-        return recordOf(cells, number);
+        return recordOf(cells, number, record);
     }
 
 private:
@@ -385,10 +411,9 @@ private:
         return why;
     }
 
-    std::variant<catalog::Record, NotAdded> recordOf(Cells& cells, int number) {
+    std::optional<NotAdded> recordOf(Cells& cells, int number, catalog::Record& record) {
         if (cells[catalog::colName].empty())
             return refuse(NotAdded{line_, RowFault::NoName, 0, {}});
-        catalog::Record record;
         record.Num = std::to_string(number);
         record.Name = std::move(cells[catalog::colName]);
         record.Rol = std::move(cells[catalog::colRol]);
@@ -431,11 +456,9 @@ private:
         }
         // The note's field joins its lines with a space and ends each with one, the last too
         // where the field has room.
-        const std::string note = joinedLines(cells[catalog::colText]);
+        record.Text = joinedLines(cells[catalog::colText]);
         for (int c = catalog::colName; c < kColumnCount; ++c) {
-            std::string& value = c == catalog::colText ? record.Text : record[c];
-            if (c == catalog::colText)
-                value = note;
+            std::string& value = record[c];
             if (!fit_) {
                 if (value.size() > static_cast<std::size_t>(kFieldWidths[c]))
                     return refuse(NotAdded{line_, RowFault::TooLong, c, {}});
@@ -455,7 +478,7 @@ private:
         if (!record.Text.empty() && record.Text.back() != kEllipsis &&
             record.Text.size() < static_cast<std::size_t>(kFieldWidths[catalog::colText]))
             record.Text += ' ';
-        return record;
+        return std::nullopt;
     }
 
     const Rules& rules_;
@@ -628,11 +651,11 @@ Result readTable(std::string_view bytes, const Rules& rules, int recordsBefore,
             ++result.rowsPastFull;
             continue;
         }
-        auto record = reader.read(row, line, number);
-        if (NotAdded* why = std::get_if<NotAdded>(&record))
+        catalog::Record& record = result.records.emplace_back();
+        if (auto why = reader.read(row, line, number, record)) {
             result.notAdded.push_back(std::move(*why));
-        else
-            result.records.push_back(std::move(std::get<catalog::Record>(record)));
+            result.records.pop_back();
+        }
     }
     result.added = static_cast<int>(result.records.size());
     return result;
