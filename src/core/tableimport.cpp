@@ -10,6 +10,8 @@
 #include "core/tableformat.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/os.h"
 
 namespace tableimport {
 
@@ -99,15 +101,6 @@ Detected detectEncoding(std::string_view bytes) {
     return {Encoding::Windows1251, firstUtf8};
 }
 
-// The table's text as the reading goes through it: UTF-8 or Windows-1251 bytes without a
-// byte-order mark or Excel's "sep=" line.
-struct Text {
-    std::string utf16; // the text of a UTF-16 table, in UTF-8
-    std::string_view text;
-    bool utf8 = true;
-    int lineOffset = 0; // the lines before text
-};
-
 // Excel's first line "sep=;" names the separator; its character, or none.
 std::optional<char> excelSeparator(std::string_view text) {
     if (!text.starts_with("sep=") || text.size() < 5)
@@ -117,34 +110,46 @@ std::optional<char> excelSeparator(std::string_view text) {
     return std::nullopt;
 }
 
-void skipLine(Text& t) {
-    std::size_t end = t.text.find_first_of("\r\n");
-    if (end == std::string_view::npos)
-        end = t.text.size();
-    else if (t.text[end] == '\r' && end + 1 < t.text.size() && t.text[end + 1] == '\n')
-        end += 2;
-    else
-        ++end;
-    t.text.remove_prefix(std::min(end, t.text.size()));
-    ++t.lineOffset;
-}
+// The table's text as the reading goes through it: UTF-8 or Windows-1251 bytes without a
+// byte-order mark or Excel's "sep=" line. Neither copied nor moved: text may point into
+// utf16.
+struct Text {
+    std::string utf16; // the text of a UTF-16 table, in UTF-8
+    std::string_view text;
+    bool utf8 = true;
+    int lineOffset = 0;                 // the lines before text
+    std::optional<char> excelSeparator; // the separator its "sep=" line names
 
-Text textOf(std::string_view bytes, Encoding encoding) {
-    Text t;
-    t.utf8 = isUtf8(encoding);
-    if (encoding == Encoding::Utf16) {
-        t.utf16 = codepage::utf16ToUtf8(bytes);
-        t.text = t.utf16;
-    } else {
-        t.text = bytes;
+    Text(std::string_view bytes, Encoding encoding) : utf8(isUtf8(encoding)) {
+        if (encoding == Encoding::Utf16) {
+            utf16 = codepage::utf16ToUtf8(bytes);
+            text = utf16;
+        } else {
+            text = bytes;
+        }
+        // A byte-order mark is never a table's text, whatever the user picked.
+        if (text.starts_with(tableformat::kByteOrderMark))
+            text.remove_prefix(tableformat::kByteOrderMark.size());
+        excelSeparator = tableimport::excelSeparator(text);
+        if (excelSeparator)
+            skipLine();
     }
-    // A byte-order mark is never a table's text, whatever the user picked.
-    if (t.text.starts_with(tableformat::kByteOrderMark))
-        t.text.remove_prefix(tableformat::kByteOrderMark.size());
-    if (excelSeparator(t.text))
-        skipLine(t);
-    return t;
-}
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+
+private:
+    void skipLine() {
+        std::size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            end = text.size();
+        else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            end += 2;
+        else
+            ++end;
+        text.remove_prefix(std::min(end, text.size()));
+        ++lineOffset;
+    }
+};
 
 // --- A cell's text ---------------------------------------------------------------------
 
@@ -158,10 +163,6 @@ bool isControlByte(unsigned char b) {
     return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F;
 }
 
-// The cell's bytes in Windows-1251, line breaks kept. With fitting, a character the code
-// page lacks becomes its nearest, a tab a space, and other control characters and bytes
-// with no character are taken out; without, they are only noted (the row will not come
-// in), the foreign ones as "?".
 // True when Windows-1251 bytes hold a control character (line breaks aside) or the byte
 // without a character. Eight bytes at a time while none of them is below a space, DEL or
 // 0x98: every cell of a table is looked over.
@@ -181,6 +182,10 @@ bool holdsControl(std::string_view cp1251) {
     });
 }
 
+// The cell's bytes in Windows-1251, line breaks kept. With fitting, a character the code
+// page lacks becomes its nearest, a tab a space, and other control characters and bytes
+// with no character are taken out; without, they are only noted (the row will not come
+// in), the foreign ones as "?".
 std::string cellBytes(std::string_view cell, bool utf8, bool fit, Met& met) {
     // Most cells hold nothing to fit: converted at the converter's pace, and looked over.
     if (!utf8 && !holdsControl(cell))
@@ -457,6 +462,7 @@ private:
         // The note's field joins its lines with a space and ends each with one, the last too
         // where the field has room.
         record.Text = joinedLines(cells[catalog::colText]);
+        bool noteShortened = false; // ends in "…", and so in no space
         for (int c = catalog::colName; c < kColumnCount; ++c) {
             std::string& value = record[c];
             if (!fit_) {
@@ -473,9 +479,10 @@ private:
             if (value.size() > static_cast<std::size_t>(kFieldWidths[c])) {
                 value = shortened(value, kFieldWidths[c]);
                 fitted(FitKind::Shortened, c);
+                noteShortened |= c == catalog::colText;
             }
         }
-        if (!record.Text.empty() && record.Text.back() != kEllipsis &&
+        if (!record.Text.empty() && !noteShortened &&
             record.Text.size() < static_cast<std::size_t>(kFieldWidths[catalog::colText]))
             record.Text += ' ';
         return std::nullopt;
@@ -496,12 +503,10 @@ struct Opened {
     Text text;
     csvtable::TableReader reader;
     Opened(std::string_view bytes, const Layout& layout)
-        : text(textOf(bytes, layout.encoding)), reader(text.text, layout.separator) {}
+        : text(bytes, layout.encoding), reader(text.text, layout.separator) {}
 };
 
 char detectedSeparator(std::string_view text, const Rules& rules) {
-    if (const auto excel = excelSeparator(text))
-        return *excel;
     std::string candidates(std::begin(kSeparators), std::end(kSeparators));
     if (candidates.find(rules.listSeparator) == std::string::npos)
         candidates += rules.listSeparator;
@@ -541,22 +546,17 @@ Guess guessField(std::string_view headerName) {
 Layout settle(std::string_view bytes, const Rules& rules, const Choices& choices) {
     Layout layout;
     if (choices.encoding == Encoding::Detect) {
-        // Excel's "sep=" line and a mark stand before the text the encoding is judged by.
         const Detected detected = detectEncoding(bytes);
         layout.encoding = detected.encoding;
         layout.disagreeingLine = detected.disagreeingLine;
     } else {
         layout.encoding = choices.encoding;
     }
-    const Text text = textOf(bytes, layout.encoding);
-    // The separator named by Excel's line stands before the text; look at the bytes again.
-    const std::string_view untrimmed =
-        layout.encoding == Encoding::Utf16 ? std::string_view(text.utf16) : bytes;
-    const std::string_view withMark = untrimmed.starts_with(tableformat::kByteOrderMark)
-                                          ? untrimmed.substr(tableformat::kByteOrderMark.size())
-                                          : untrimmed;
-    layout.separator = choices.separator != kDetectSeparator ? choices.separator
-                                                             : detectedSeparator(withMark, rules);
+    const Text text(bytes, layout.encoding);
+    if (choices.separator != kDetectSeparator)
+        layout.separator = choices.separator;
+    else
+        layout.separator = text.excelSeparator.value_or(detectedSeparator(text.text, rules));
 
     csvtable::TableReader reader(text.text, layout.separator);
     csvtable::TableRow first;
@@ -739,15 +739,12 @@ std::string reportFileName(std::string_view tableName) {
 
 std::string writeReport(const std::string& tablePath, const std::string& fallbackFolder,
                         std::string_view text, const std::string& catalogPath) {
-    const std::size_t slash = tablePath.find_last_of("/\\");
-    const std::string name =
-        reportFileName(slash == std::string::npos ? tablePath : tablePath.substr(slash + 1));
-    const std::string beside =
-        (slash == std::string::npos ? std::string(".") : tablePath.substr(0, slash)) + "/" + name;
+    const std::string name = reportFileName(platform::os::nameOf(tablePath));
     // Where the table's folder cannot take it (a CD, a folder of another user's): the
     // program's own folder, which holds the catalog and so can be written.
     int code = 5;
-    for (const std::string& path : {beside, fallbackFolder + "/" + name}) {
+    for (const std::string& path : {platform::joinPath(platform::os::folderOf(tablePath), name),
+                                    platform::joinPath(fallbackFolder, name)}) {
         if (tableformat::refusalOf(path, catalogPath) != tableformat::Refusal::None)
             continue;
         try {
