@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/base.txt", std::ios::binary) << catalogText(records);
     double all = 0, one = 0;
     {
-        TfmCatalog window(folder);
+        catalog::Catalog catalog;
+        TfmCatalog window(catalog, folder);
         window.show();
         if (!QTest::qWaitForWindowActive(&window) ||
             !QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); }))

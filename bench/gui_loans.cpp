@@ -55,7 +55,8 @@ double measure(bool lent, int records, int runs) {
     std::ofstream(folder + "/base.txt", std::ios::binary) << catalogText(records, lent);
     double ms = 0;
     {
-        TfmCatalog window(folder);
+        catalog::Catalog catalog;
+        TfmCatalog window(catalog, folder);
         window.show();
         if (!QTest::qWaitForWindowActive(&window) ||
             !QTest::qWaitFor([&] { return !window.catalog.BasePath.empty(); }))

@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
     const std::string text = bench::catalogText(records);
     std::ofstream(folder + "/base.txt", std::ios::binary) << text;
 
-    TfmCatalog window(folder);
+    catalog::Catalog catalog;
+
+    TfmCatalog window(catalog, folder);
     window.show();
     if (!QTest::qWaitForWindowActive(&window))
         std::exit(1);

@@ -32,7 +32,8 @@ double startUp(const std::string& folder, int settleMs = 0) {
     double ms = 0;
     {
         const auto start = std::chrono::steady_clock::now();
-        TfmCatalog window(folder);
+        catalog::Catalog catalog;
+        TfmCatalog window(catalog, folder);
         TfmAbout about(&window);
         TfmExport exportDialog(window.catalog.records, folder, &window);
         window.show();

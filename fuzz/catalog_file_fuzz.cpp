@@ -46,17 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // break inside a line, letters a UTF-8 file has and Windows-1251 lacks, an encoding
     // that is not read) is refused, and the refusal leaves the file as it was.
     const catalog::Refusal refusal = first.whyNotWritable();
+    catalog::RewriteOutcome written;
     try {
-        first.rewrite(first.records.recordCount());
-    } catch (const platform::FileChanged&) {
-        std::abort();
+        written = first.rewrite(first.records.recordCount());
     } catch (const platform::EInOutError&) {
         std::abort();
-    } catch (const catalog::CatalogRefused& e) {
-        if (!(refusal == e.refusal))
+    }
+    if (written.kind == catalog::RewriteOutcome::Kind::NotWritable ||
+        written.refusal.kind == catalog::Refusal::Kind::Changed)
+        std::abort();
+    if (written.kind == catalog::RewriteOutcome::Kind::Refused) {
+        if (!(refusal == written.refusal))
             std::abort();
         std::ifstream in(path, std::ios::binary);
-        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string now((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
         if (now != std::string(reinterpret_cast<const char*>(data), size))
             std::abort();
         return 0;

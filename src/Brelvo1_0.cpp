@@ -2,6 +2,7 @@
 // event loop. Nothing from the command line, the environment or a configuration is read.
 
 #include "controls/application.h"
+#include "core/catalog.h"
 #include "forms/About.h"
 #include "forms/Export.h"
 #include "forms/brelvo.h"
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
     // The catalog and the export page live beside the executable: a portable program.
     const std::string folder = platform::executableFolder();
 
-    TfmCatalog fmCatalog(folder);
+    // The catalog outlives the windows that show it.
+    catalog::Catalog catalog;
+    TfmCatalog fmCatalog(catalog, folder);
     // The secondary windows show the main window's icon.
     application.setWindowIcon(fmCatalog.windowIcon());
     TfmAbout fmAbout(&fmCatalog);

@@ -13,9 +13,6 @@
 
 namespace catalog {
 
-CatalogRefused::CatalogRefused(const Refusal& why)
-    : platform::Exception("the catalog file may not be rewritten from memory"), refusal(why) {}
-
 namespace {
 
 // How the catalog file's text is written, as far as its lines tell.
@@ -287,34 +284,53 @@ Refusal Catalog::whyNotWritable() const {
     return {};
 }
 
-void Catalog::rewrite(int n) {
+namespace {
+
+RewriteOutcome refused(const Refusal& why) {
+    RewriteOutcome outcome;
+    outcome.kind = RewriteOutcome::Kind::Refused;
+    outcome.refusal = why;
+    return outcome;
+}
+
+} // namespace
+
+RewriteOutcome Catalog::rewrite(int n) {
+    using Kind = RewriteOutcome::Kind;
     if (const Refusal why = whyNotFromMemory())
-        throw CatalogRefused(why);
+        return refused(why);
     // The whole text first: a record that cannot be written stops the rewrite before the
     // file is touched.
     std::string text;
     text.reserve(static_cast<std::size_t>(n) * (kLineLength + 2));
     for (int r = 1; r <= n; ++r) {
         if (!records.appendLine(r, text))
-            throw RecordNotWritable(r, unwritableFields(records.row(r)));
+            return {Kind::NotWritable, {}, r, unwritableFields(records.row(r)), 0};
     }
+    const RewriteOutcome changed = refused({Refusal::Kind::Changed, {}, 0});
     // Where the stamp says "maybe", the bytes decide before the file is held; the held file
     // must then still have the stamp that the bytes were found under.
     if (fileChangedSinceKnown())
-        throw platform::FileChanged();
+        return changed;
     BaseFile.assign(BasePath);
-    BaseFile.rewrite(known_ ? std::optional(known_->stamp) : std::nullopt);
-    BaseFile.write(text);
+    RewriteOutcome outcome;
     try {
+        BaseFile.rewrite(known_ ? std::optional(known_->stamp) : std::nullopt);
+        BaseFile.write(text);
         BaseFile.close();
+    } catch (const platform::VersionChanged&) {
+        // Another program wrote it between the look above and the replace, which left it be.
+        return changed;
     } catch (const platform::os::ReplacedNotDurable& e) {
         // The new file is in place all the same: it is the version to replace next time.
         remember(e.placed, platform::contentHash(text));
         replaced();
-        throw CatalogNotDurable(e.ErrorCode);
+        outcome.notDurable = e.ErrorCode;
+        return outcome;
     }
     remember(*BaseFile.stamp(), platform::contentHash(text));
     replaced();
+    return outcome;
 }
 
 void Catalog::replaced() {

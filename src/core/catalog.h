@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/actorlist.h"
 #include "core/record.h"
@@ -40,6 +41,12 @@ struct Refusal {
         UnreadableEncoding, // from `line` on, the file's text is in no encoding read here
         Changed,            // another program changed the file since this one read or wrote it
     };
+    Refusal() = default;
+    // A constructor rather than an aggregate's braces, so that a refusal may be spelt with
+    // its kind alone wherever nothing more is to be said.
+    Refusal(Kind kind, RecordStore::Unkept unkept = {}, int line = 0)
+        : kind(kind), unkept(unkept), line(line) {}
+
     Kind kind = Kind::None;
     RecordStore::Unkept unkept;
     int line = 0;
@@ -47,11 +54,21 @@ struct Refusal {
     bool operator==(const Refusal&) const = default;
 };
 
-// A rewrite refused before the file was touched, for the reason given.
-class CatalogRefused : public platform::Exception {
-public:
-    explicit CatalogRefused(const Refusal& why);
+// What a rewrite did, when the file layer raised no I/O error of its own.
+struct RewriteOutcome {
+    enum class Kind {
+        Done,        // the new file is in place
+        Refused,     // the file untouched: `refusal` says why
+        NotWritable, // the file untouched: the record of `row` cannot be written (`problems`)
+    };
+    Kind kind = Kind::Done;
     Refusal refusal;
+    int row = 0;
+    std::vector<FieldProblem> problems;
+    // Done, but the system could not make the new file's name survive a power cut: why,
+    // numbered as on Windows; 0 when it could.
+    int notDurable = 0;
+    bool done() const { return kind == Kind::Done; }
 };
 
 class Catalog {
@@ -93,16 +110,16 @@ public:
     // file to decide (see fileChangedSinceKnown()), and throws EInOutError when it cannot.
     Refusal whyNotWritable() const;
     // Replaces the catalog file by the records of rows 1..n. Refuses, before touching the
-    // file, a record that cannot be written (RecordNotWritable), a catalog that was not
-    // read whole or holds more than its records (CatalogRefused), and a file that another
-    // program changed since this one last read or wrote it (platform::FileChanged).
-    // When the new file is in place but the system could not make that durable, the error
-    // (CatalogNotDurable) still leaves the new file the version this catalog knows.
+    // file, a record that cannot be written, a catalog that was not read whole or holds more
+    // than its records, and a file that another program changed since this one last read or
+    // wrote it. When the new file is in place but the system could not make that durable,
+    // the new file is the version this catalog knows all the same (notDurable). The file
+    // layer's own failures (a full disk, a file held) throw EInOutError.
     // After the first rewrite of the run that replaced the file, BackupPath is made to
     // hold the catalog as it was read (platform::writeBackup), from the bytes in memory: an
     // empty or missing catalog has none. A backup that cannot be made then is tried again
     // after each later rewrite, and by endRun(); it never fails or stops the rewrite.
-    void rewrite(int n);
+    RewriteOutcome rewrite(int n);
 
     // At the end of the run: makes the backup that the run's rewrites could not.
     void endRun();
@@ -158,13 +175,6 @@ private:
     bool backupFailedBefore_ = false;
     bool backupToldOf_ = false;
     std::optional<StaleBackup> backupNotice_;
-};
-
-// A rewrite whose new file is in place, whose last step (the sync of the folder, which
-// makes the new name survive a power cut) failed; ErrorCode says why.
-class CatalogNotDurable : public platform::EInOutError {
-public:
-    explicit CatalogNotDurable(int code) : platform::EInOutError(code) {}
 };
 
 } // namespace catalog

@@ -68,6 +68,9 @@ enum class FieldFault {
     TooWide,   // more characters than the field's width
     LineBreak, // a CR or LF, or a byte 26 where it would start the line: the line would
                // read back as several, or end the catalog
+    // A character that Windows-1251 lacks, which the text's conversion stood in for: what
+    // the field would store is not what was typed. Only whoever converted the text can tell.
+    ForeignCharacter,
 };
 struct FieldProblem {
     int column;

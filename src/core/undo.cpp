@@ -5,9 +5,33 @@
 
 namespace catalog {
 
+namespace {
+
+// Overloaded lambdas, one for each kind of change a step holds.
+template <class... Ts> struct Visitor : Ts... { using Ts::operator()...; };
+
+// Appended rows are the last ones until a later step, and every later one has been taken
+// back by the time this one is.
+void takeBack(RecordStore& store, const UndoHistory::Appended& a) {
+    assert(store.entryRow() == a.row + static_cast<int>(a.records.size()));
+    for (auto n = a.records.size(); n > 0; --n)
+        store.remove(store.entryRow() - 1);
+}
+
+void makeAgain(RecordStore& store, const UndoHistory::Appended& a) {
+    for (const Record& record : a.records)
+        store.append(record);
+}
+
+} // namespace
+
+void UndoHistory::addListener(std::function<void()> listener) {
+    listeners_.push_back(std::move(listener));
+}
+
 void UndoHistory::notify() {
-    if (changed)
-        changed();
+    for (const auto& listener : listeners_)
+        listener();
 }
 
 void UndoHistory::push(Step step) {
@@ -22,27 +46,17 @@ void UndoHistory::append(RecordStore& store, std::vector<Record> records, StepKi
     const int first = store.entryRow();
     for (const Record& record : records)
         store.append(record);
-    push({kind, first, {}, std::move(records), {}});
-}
-
-void UndoHistory::appended(const RecordStore& store, int firstRow, StepKind kind) {
-    if (firstRow >= store.entryRow())
-        return;
-    Step step{kind, firstRow, {}, {}, {}};
-    step.after.reserve(static_cast<std::size_t>(store.entryRow() - firstRow));
-    for (int r = firstRow; r < store.entryRow(); ++r)
-        step.after.emplace_back(store.row(r));
-    push(std::move(step));
+    push({kind, Appended{first, std::move(records)}});
 }
 
 void UndoHistory::replace(RecordStore& store, int r, Record record, StepKind kind) {
-    Step step{kind, r, {Record(store.row(r))}, {record}, {}};
+    Step step{kind, Replaced{r, Record(store.row(r)), record}};
     store.replace(r, std::move(record));
     push(std::move(step));
 }
 
 void UndoHistory::remove(RecordStore& store, int r) {
-    Step step{StepKind::Delete, r, {Record(store.row(r))}, {}, store.unusualNumbers(r + 1)};
+    Step step{StepKind::Delete, Removed{r, Record(store.row(r)), store.unusualNumbers(r + 1)}};
     store.remove(r);
     push(std::move(step));
 }
@@ -51,17 +65,10 @@ const UndoHistory::Step* UndoHistory::undo(RecordStore& store) {
     if (done_.empty())
         return nullptr;
     Step& step = done_.back();
-    if (!step.before.empty() && !step.after.empty()) {
-        store.replace(step.row, step.before.front());
-    } else if (!step.after.empty()) {
-        // Appended rows are the last ones until a later step, and every later one has been
-        // taken back by now.
-        assert(store.entryRow() == step.row + static_cast<int>(step.after.size()));
-        for (auto n = step.after.size(); n > 0; --n)
-            store.remove(store.entryRow() - 1);
-    } else {
-        store.insert(step.row, step.before.front(), step.numbers);
-    }
+    std::visit(Visitor{[&](const Appended& a) { takeBack(store, a); },
+                       [&](const Replaced& r) { store.replace(r.row, r.before); },
+                       [&](const Removed& r) { store.insert(r.row, r.record, r.numbers); }},
+               step.change);
     undone_.push_back(std::move(step));
     done_.pop_back();
     notify();
@@ -72,14 +79,10 @@ const UndoHistory::Step* UndoHistory::redo(RecordStore& store) {
     if (undone_.empty())
         return nullptr;
     Step& step = undone_.back();
-    if (!step.before.empty() && !step.after.empty()) {
-        store.replace(step.row, step.after.front());
-    } else if (!step.after.empty()) {
-        for (const Record& record : step.after)
-            store.append(record);
-    } else {
-        store.remove(step.row);
-    }
+    std::visit(Visitor{[&](const Appended& a) { makeAgain(store, a); },
+                       [&](const Replaced& r) { store.replace(r.row, r.after); },
+                       [&](const Removed& r) { store.remove(r.row); }},
+               step.change);
     done_.push_back(std::move(step));
     undone_.pop_back();
     notify();
@@ -87,19 +90,33 @@ const UndoHistory::Step* UndoHistory::redo(RecordStore& store) {
 }
 
 int UndoHistory::rowAfterUndo(const Step& step) {
-    return step.after.empty() || !step.before.empty() ? step.row : 0;
+    return std::visit(Visitor{[](const Appended&) { return 0; },
+                              [](const Replaced& r) { return r.row; },
+                              [](const Removed& r) { return r.row; }},
+                      step.change);
 }
 
 int UndoHistory::rowAfterRedo(const Step& step) {
-    return step.after.empty() ? 0 : step.row;
+    return std::visit(Visitor{[](const Appended& a) { return a.row; },
+                              [](const Replaced& r) { return r.row; },
+                              [](const Removed&) { return 0; }},
+                      step.change);
 }
 
 const std::string& UndoHistory::nameBeforeUndo(const Step& step) {
-    return (step.after.empty() ? step.before : step.after).front().Name;
+    return std::visit(
+        Visitor{[](const Appended& a) -> const std::string& { return a.records.front().Name; },
+                [](const Replaced& r) -> const std::string& { return r.after.Name; },
+                [](const Removed& r) -> const std::string& { return r.record.Name; }},
+        step.change);
 }
 
 const std::string& UndoHistory::nameBeforeRedo(const Step& step) {
-    return (step.before.empty() ? step.after : step.before).front().Name;
+    return std::visit(
+        Visitor{[](const Appended& a) -> const std::string& { return a.records.front().Name; },
+                [](const Replaced& r) -> const std::string& { return r.before.Name; },
+                [](const Removed& r) -> const std::string& { return r.record.Name; }},
+        step.change);
 }
 
 } // namespace catalog

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/record.h"
@@ -18,23 +19,34 @@ enum class StepKind { Add, Change, Delete, Return, Import };
 
 class UndoHistory {
 public:
+    // Records appended from row on (an Add appends one, an Import many).
+    struct Appended {
+        int row = 0;
+        std::vector<Record> records;
+    };
+    // The record of row, replaced (a Change, a Return).
+    struct Replaced {
+        int row = 0;
+        Record before;
+        Record after;
+    };
+    // The record of row, removed; the rows below were renumbered, and numbers holds those
+    // of them whose numbers were not their rows' numbers, which the renumbering took away.
+    struct Removed {
+        int row = 0;
+        Record record;
+        std::vector<RecordStore::RowNumber> numbers;
+    };
     struct Step {
         StepKind kind = StepKind::Add;
-        int row = 0;                // the first row the step touched
-        std::vector<Record> before; // what it replaced or removed, from row on
-        std::vector<Record> after;  // what it stored or appended, from row on
-        // A delete: the numbers of the rows below that were not their rows' numbers, which
-        // the renumbering took away.
-        std::vector<RecordStore::RowNumber> numbers;
+        std::variant<Appended, Replaced, Removed> change;
     };
 
     // Each of these changes the store and keeps the change as the newest step; what could
     // have been redone is then gone.
-    // Appends the records (one step however many there are); kind: Add or Import.
+    // Appends the records (one step however many there are; none, no step); kind: Add or
+    // Import.
     void append(RecordStore& store, std::vector<Record> records, StepKind kind = StepKind::Add);
-    // Keeps as one step the records appended to the store from row firstRow on, by whoever
-    // appended them (a reader of another file's records, say); nothing when there are none.
-    void appended(const RecordStore& store, int firstRow, StepKind kind = StepKind::Import);
     // Stores the record into row r; kind: Change or Return.
     void replace(RecordStore& store, int r, Record record, StepKind kind = StepKind::Change);
     // Removes row r (the rows below renumbered, as RecordStore::remove() does).
@@ -58,8 +70,8 @@ public:
     static const std::string& nameBeforeUndo(const Step& step);
     static const std::string& nameBeforeRedo(const Step& step);
 
-    // Called after every change of the steps (a new step, an undo, a redo).
-    std::function<void()> changed;
+    // Each listener is called after every change of the steps (a new step, an undo, a redo).
+    void addListener(std::function<void()> listener);
 
 private:
     void push(Step step);
@@ -67,6 +79,7 @@ private:
 
     std::vector<Step> done_;
     std::vector<Step> undone_;
+    std::vector<std::function<void()>> listeners_;
 };
 
 } // namespace catalog

@@ -47,6 +47,10 @@ using catalog::Record;
 using regional::fromCp1251;
 using regional::toCp1251;
 
+// The film list's header row, as the store holds it in row 0.
+const QString kNumberHeader = QStringLiteral("   №");
+const QString kNameHeader = QStringLiteral("         Название фильма");
+
 // Menu commands carry 40 x 40 pictures; the style's small icon size would shrink them.
 class MenuPictureStyle : public QProxyStyle {
 public:
@@ -116,8 +120,8 @@ const QStringList& TfmCatalog::presetActors() {
     return actors;
 }
 
-TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
-    : QMainWindow(parent), folder_(std::move(folder)) {
+TfmCatalog::TfmCatalog(catalog::Catalog& catalog, std::string folder, QWidget* parent)
+    : QMainWindow(parent), catalog(catalog), folder_(std::move(folder)), editor_(catalog) {
     setWindowTitle(QStringLiteral("Каталог дисков"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icon16.png"), QSize(16, 16));
@@ -142,12 +146,13 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
     sgTabl->horizontalHeader()->resizeSection(1, 150);
     sgTabl->setCurrentRow(1);
     sgTabl2->setModel(recordTable_);
-    catalog.history.changed = [this] { showUndoSteps(); };
+    catalog.history.addListener([this] { showUndoSteps(); });
     showUndoSteps();
 
     for (const QString& actor : presetActors())
         catalog.actors.offer(toCp1251(actor));
     edRol->insertSorted(presetActors());
+    actorsShown_ = catalog.actors.size();
 
     setFixedSize(574, 270 + mmMenu->sizeHint().height());
     controls::centreAtFirstShowing(this, [this] {
@@ -157,15 +162,8 @@ TfmCatalog::TfmCatalog(std::string folder, QWidget* parent)
 }
 
 TfmCatalog::~TfmCatalog() {
-    delete fmFind;
-    delete fmLoans;
-    delete fmFound;
-    // The views and their models read the catalog, a member, which is gone before the
-    // window's base class deletes its children: take them down while it is still here.
+    // The models that the store tells of its changes go with the window; the store stays.
     catalog.records.setObserver(nullptr);
-    delete Panel1;
-    delete filmList_;
-    delete recordTable_;
 }
 
 void TfmCatalog::createControls() {
@@ -351,10 +349,9 @@ bool TfmCatalog::eventFilter(QObject* watched, QEvent* e) {
 // --- Menu ------------------------------------------------------------------------------
 
 void TfmCatalog::closeEvent(QCloseEvent* e) {
-    // The backup that the saves of this run could not make is made now, or the user hears
-    // that base.bak is older than the catalog they started with.
-    catalog.endRun();
-    tellOfStaleBackup();
+    // A change that base.txt does not hold yet is written now, and the backup that the saves
+    // of this run could not make; or the user hears that they are not.
+    showMessages(catalogmessages::atEnd(editor_.finish()));
     QMainWindow::closeEvent(e);
 }
 
@@ -396,31 +393,17 @@ void TfmCatalog::TableImportItemClick() {
     platform::Bytes text;
     file.readAll(text);
     file.close();
-    if (!catalogMayBeRewritten())
-        return;
-    // The whole table is one change of the catalog: the records go into the store, then
-    // one rewrite puts them in the file.
-    const std::size_t known = catalog.actors.size();
-    tableimport::Result result = tableimport::readTable(
+    // The whole table is one change of the catalog: read without touching it, then one edit.
+    tableimport::Result read = tableimport::readTable(
         {text.data(), text.size()}, tabletransfer::importRules(), catalog.records.recordCount());
-    for (catalog::Record& record : result.records) {
-        catalog.actors.offer(record.Rol);
-        catalog.records.append(std::move(record));
-    }
-    QStringList actors;
-    for (std::size_t i = known; i < catalog.actors.size(); ++i)
-        actors.append(fromCp1251(catalog.actors.item(i)));
-    if (!actors.isEmpty())
-        edRol->insertSorted(std::move(actors));
-    if (result.added > 0) {
-        // One step of the undo, as it is one change of the file.
-        catalog.history.appended(catalog.records, result.firstRow, catalog::StepKind::Import);
+    const catalog::EditOutcome outcome = editor_.import(std::move(read.records));
+    showNewActors();
+    if (outcome.changed()) {
         catalog.CurRow = catalog.records.entryRow();
         fieldsLeaveTheRecord();
-        if (!rewriteCatalog())
-            return;
     }
-    controls::showMessage(catalogmessages::importSummary(result));
+    if (tell(outcome))
+        controls::showMessage(catalogmessages::importSummary(read));
 }
 
 // --- Finding and the lent disks --------------------------------------------------------
@@ -467,23 +450,18 @@ bool TfmCatalog::findFromCurrentRow(const QString& text) {
     const auto search = searchFor(text);
     const int row = search ? search->findAfter(catalog.records, sgTabl->currentRow()) : 0;
     if (row == 0) {
-        sayNotFound(text);
+        controls::showMessage(catalogmessages::notFound(text));
         return false;
     }
     selectRecord(row);
     return true;
 }
 
-void TfmCatalog::sayNotFound(const QString& text) {
-    const QString message = QStringLiteral("Ничего не найдено: «%1».");
-    controls::showMessage(message.arg(controls::fitForMessage(text, message.arg(QString()))));
-}
-
 bool TfmCatalog::findEveryRecord(const QString& text) {
     const auto search = searchFor(text);
     foundRows_ = search ? search->allMatches(catalog.records) : std::vector<int>();
     if (foundRows_.empty()) {
-        sayNotFound(text);
+        controls::showMessage(catalogmessages::notFound(text));
         return false;
     }
     return true;
@@ -498,77 +476,50 @@ void TfmCatalog::showFoundRecords() {
 }
 
 bool TfmCatalog::returnFilm(int row) {
-    if (!catalogMayBeRewritten())
-        return false;
-    Record record(catalog.records.row(row));
-    record.Out.clear();
-    record.DatOut.clear();
-    catalog.history.replace(catalog.records, row, std::move(record), catalog::StepKind::Return);
-    if (catalog.EditMode == 1 && sgTabl->currentRow() == row) {
+    const catalog::EditOutcome outcome =
+        editor_.returnFilm(row, toCp1251(regional::emptyDateGiven()));
+    if (outcome.changed() && catalog.EditMode == 1 && sgTabl->currentRow() == row) {
         edOut->setText(QString());
-        edDatOut->setFromStored(QString());
+        edDatOut->setFromStored(regional::emptyDateGiven());
     }
-    rewriteCatalog();
-    return true;
+    tell(outcome);
+    return outcome.changed();
 }
 
 // --- Undo and redo ---------------------------------------------------------------------
 
 void TfmCatalog::UndoItemClick() {
-    undoOrRedo(false);
+    const catalog::EditOutcome outcome = editor_.undo();
+    showStepTaken(outcome);
+    tell(outcome);
 }
 
 void TfmCatalog::RedoItemClick() {
-    undoOrRedo(true);
+    const catalog::EditOutcome outcome = editor_.redo();
+    showStepTaken(outcome);
+    tell(outcome);
 }
 
-void TfmCatalog::undoOrRedo(bool redo) {
-    using catalog::UndoHistory;
-    UndoHistory& history = catalog.history;
-    if (!(redo ? history.toRedo() : history.toUndo()) || !catalogMayBeRewritten())
+void TfmCatalog::showStepTaken(const catalog::EditOutcome& outcome) {
+    // The fields follow the records, whether or not the file could be written: the records
+    // hold the step taken either way, and the next save writes it.
+    if (!outcome.changed())
         return;
-    const UndoHistory::Step* step =
-        redo ? history.redo(catalog.records) : history.undo(catalog.records);
-    const int row = redo ? UndoHistory::rowAfterRedo(*step) : UndoHistory::rowAfterUndo(*step);
-    // The fields follow memory before the rewrite, which may fail: memory holds the step
-    // taken back either way, and the next rewrite writes it.
-    if (row > 0) {
-        selectRecord(row);
+    if (outcome.current > 0) {
+        selectRecord(outcome.current);
     } else {
         sgTabl->setCurrentRow(catalog.records.entryRow());
         fieldsLeaveTheRecord();
         emptyFields();
     }
-    rewriteCatalog();
 }
 
 void TfmCatalog::showUndoSteps() {
-    using catalog::StepKind;
-    using catalog::UndoHistory;
-    const auto caption = [](const QString& verb, const UndoHistory::Step* step,
-                            const std::string& name) {
-        if (!step)
-            return verb;
-        const char* what = "";
-        switch (step->kind) {
-        case StepKind::Add: what = "добавление"; break;
-        case StepKind::Change: what = "изменение"; break;
-        case StepKind::Delete: what = "удаление"; break;
-        case StepKind::Return: what = "возврат"; break;
-        case StepKind::Import: return verb + QStringLiteral(" импорт");
-        }
-        // A "&" of the name is a character, not the mark of an access key.
-        return verb + QLatin1Char(' ') + QString::fromUtf8(what) +
-               QStringLiteral(" «%1»").arg(
-                   fromCp1251(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    };
-    const UndoHistory::Step* undo = catalog.history.toUndo();
-    const UndoHistory::Step* redo = catalog.history.toRedo();
-    UndoItem->setText(caption(QStringLiteral("&Отменить"), undo,
-                              undo ? UndoHistory::nameBeforeUndo(*undo) : std::string()));
+    const catalog::UndoHistory::Step* undo = catalog.history.toUndo();
+    const catalog::UndoHistory::Step* redo = catalog.history.toRedo();
+    UndoItem->setText(catalogmessages::undoItemText(undo));
     UndoItem->setEnabled(undo != nullptr);
-    RedoItem->setText(caption(QStringLiteral("&Повторить"), redo,
-                              redo ? UndoHistory::nameBeforeRedo(*redo) : std::string()));
+    RedoItem->setText(catalogmessages::redoItemText(redo));
     RedoItem->setEnabled(redo != nullptr);
 }
 
@@ -584,13 +535,11 @@ void TfmCatalog::FormActivate() {
     catalog.BackupPath = platform::joinPath(folder_, catalog::kBackupFileName);
     edDate->setText(regional::todayDateText());
     edName->setFocus();
-    catalog.records.setHeader(toCp1251(QStringLiteral("   №")),
-                              toCp1251(QStringLiteral("         Название фильма")));
+    catalog.records.setHeader(toCp1251(kNumberHeader), toCp1251(kNameHeader));
     catalog.CurRow = 1;
 
     if (!platform::fileExists(catalog.BasePath)) {
-        controls::showMessage(
-            QStringLiteral("Нет файла базы \"base.txt\" в папке программы. Список пуст."));
+        controls::showMessage(catalogmessages::noCatalogFile());
         // Another copy of the program, started at the same time, may have made the file
         // and stored records in it while the message was open: then it is read, not
         // replaced by an empty one.
@@ -601,20 +550,21 @@ void TfmCatalog::FormActivate() {
     // The actors new to the list go into the combo box in one sorted batch, also those read
     // before a failure, and only once the window has shown the catalog: sorting thousands of
     // names need not hold up its first sight. The actor rule itself has them at once.
-    const std::size_t known = catalog.actors.size();
-    const auto showNewActors = qScopeGuard([this, known] {
-        const std::size_t loaded = catalog.actors.size();
-        if (loaded == known)
-            return;
-        QTimer::singleShot(0, this, [this, known, loaded] {
-            QStringList names;
-            names.reserve(qsizetype(loaded - known));
-            for (std::size_t i = known; i < loaded; ++i)
-                names.append(fromCp1251(catalog.actors.item(i)));
-            edRol->insertSorted(std::move(names));
-        });
-    });
+    const auto showActorsRead =
+        qScopeGuard([this] { QTimer::singleShot(0, this, [this] { showNewActors(); }); });
     catalog.loadRecords();
+}
+
+void TfmCatalog::showNewActors() {
+    const std::size_t known = catalog.actors.size();
+    if (actorsShown_ >= known)
+        return;
+    QStringList names;
+    names.reserve(qsizetype(known - actorsShown_));
+    for (std::size_t i = actorsShown_; i < known; ++i)
+        names.append(fromCp1251(catalog.actors.item(i)));
+    actorsShown_ = known;
+    edRol->insertSorted(std::move(names));
 }
 
 // --- Adding and clearing ---------------------------------------------------------------
@@ -643,90 +593,27 @@ QString TfmCatalog::noteFromMemo() const {
     return note;
 }
 
-bool TfmCatalog::recordFromFields(int r, Record& record) {
+catalog::Entry TfmCatalog::entryFromFields() {
     const QString texts[catalog::kColumnCount] = {
-        QString::number(r), edName->text(), seKol->text(), edRol->currentText(),
-        edDate->text(),     noteFromMemo(), edOut->text(), edDatOut->textToStore()};
-
-    QStringList problems;
-    bool foreign[catalog::kColumnCount] = {};
+        QString(),      edName->text(), seKol->text(), edRol->currentText(),
+        edDate->text(), noteFromMemo(), edOut->text(), edDatOut->textToStore()};
+    catalog::Entry entry;
     for (int c = 0; c < catalog::kColumnCount; ++c) {
         bool encodable = true;
-        record[c] = toCp1251(texts[c], &encodable);
-        foreign[c] = !encodable;
-        if (!encodable)
-            problems << QStringLiteral("в поле «%1» есть символы, которых нет в кодировке "
-                                       "Windows-1251")
-                            .arg(catalogmessages::columnTitle(c));
+        entry.record[c] = toCp1251(texts[c], &encodable);
+        entry.foreign[c] = !encodable;
     }
-    for (const catalog::FieldProblem& p : catalog::unwritableFields(record)) {
-        const QString title = catalogmessages::columnTitle(p.column);
-        if (foreign[p.column])
-            continue; // one complaint a field is enough
-        if (p.column == catalog::colNum && r == catalog.records.entryRow())
-            problems << QStringLiteral("в каталоге может быть не более %1 записей")
-                            .arg(catalog::kMaxRecords);
-        else if (p.column == catalog::colNum)
-            // A Change gives the record its row's number, and a row past 9999 has a number
-            // the line has no room for: nothing is added, only this record stays as it was.
-            problems << QStringLiteral("номер записи %1 длиннее четырёх цифр, отведённых для "
-                                       "него в файле базы: запись с номером больше %2 не может "
-                                       "быть записана в файл")
-                            .arg(r)
-                            .arg(catalog::kMaxRecords);
-        else if (p.fault == catalog::FieldFault::TooWide)
-            problems << QStringLiteral("в поле «%1» не более %2 символов")
-                            .arg(title)
-                            .arg(catalog::kFieldWidths[p.column]);
-        else
-            problems << QStringLiteral("в поле «%1» есть перевод строки").arg(title);
-    }
-    if (problems.isEmpty())
-        return true;
-    QString text = problems.join(QStringLiteral("; "));
-    text[0] = text[0].toUpper();
-    controls::showMessage(QStringLiteral("Запись не сохранена. ") + text + QLatin1Char('.'));
-    return false;
+    return entry;
 }
 
-bool TfmCatalog::catalogMayBeRewritten() {
-    const catalog::Refusal why = catalog.whyNotWritable();
-    if (!why)
-        return true;
-    controls::showMessage(catalogmessages::refusal(why));
-    return false;
+bool TfmCatalog::tell(const catalog::EditOutcome& outcome) {
+    showMessages(catalogmessages::ofEdit(outcome));
+    return outcome.saved();
 }
 
-bool TfmCatalog::rewriteCatalog() {
-    try {
-        catalog.rewrite(catalog.records.recordCount());
-        tellOfStaleBackup();
-        return true;
-    } catch (const platform::FileChanged&) {
-        // Another program replaced the file between the check before the change and now:
-        // the change stays in memory, the file as the other program left it.
-        controls::showMessage(catalogmessages::refusal({catalog::Refusal::Kind::Changed}));
-        return false;
-    } catch (const catalog::CatalogNotDurable& e) {
-        // The changes are in the file all the same: the handler goes on as after a save (an
-        // Add clears its fields, so that pressing it again adds no second copy), once the
-        // user has heard what the system could not confirm.
-        controls::showErrorBox(catalogmessages::notDurable(e.ErrorCode));
-        tellOfStaleBackup();
-        return true;
-    } catch (const catalog::CatalogRefused& e) {
-        // Refusals the handlers did not see coming stop them as any failure does, in the
-        // error box, in the window's own words.
-        throw platform::Exception(catalogmessages::refusal(e.refusal).toStdString());
-    } catch (const catalog::RecordNotWritable& e) {
-        throw platform::Exception(
-            catalogmessages::recordNotWritable(e.row, e.problems).toStdString());
-    }
-}
-
-void TfmCatalog::tellOfStaleBackup() {
-    if (const auto stale = catalog.takeBackupNotice())
-        controls::showMessage(catalogmessages::staleBackup(stale->code));
+void TfmCatalog::showMessages(const std::vector<catalogmessages::Message>& messages) {
+    for (const catalogmessages::Message& m : messages)
+        m.error ? controls::showErrorBox(m.text) : controls::showMessage(m.text);
 }
 
 void TfmCatalog::fieldsLeaveTheRecord() {
@@ -741,31 +628,20 @@ void TfmCatalog::clearNote() {
     noteShown_ = false;
 }
 
-void TfmCatalog::offerActor(const QString& actor) {
-    if (catalog.actors.offer(toCp1251(actor)))
-        edRol->insertSorted(actor);
-}
-
 void TfmCatalog::btAddClick() {
     if (!edDatOut->validateEdit()) // Enter in the field adds without leaving it
         return;
     catalog.CurRow = catalog.records.entryRow();
-    if (edName->text().isEmpty()) {
-        controls::showMessage(QStringLiteral("Введите хоть какое-нибудь название фильма"));
-        edName->setFocus();
+    const catalog::EditOutcome outcome = editor_.add(entryFromFields());
+    if (outcome.changed()) {
+        fieldsLeaveTheRecord();
+        showNewActors();
+    }
+    if (!tell(outcome)) {
+        if (outcome.kind == catalog::EditOutcome::Kind::NoName)
+            edName->setFocus();
         return;
     }
-    Record record;
-    if (!catalogMayBeRewritten() || !recordFromFields(catalog.CurRow, record))
-        return;
-
-    const QString actor = edRol->currentText();
-    catalog.history.append(catalog.records, {std::move(record)});
-    fieldsLeaveTheRecord();
-    offerActor(actor);
-    if (!rewriteCatalog())
-        return;
-
     // Set anew rather than cleared, which a field would offer to undo: the fields are filled
     // afresh, and Ctrl+Z in them takes back the Add itself.
     edName->setText(QString());
@@ -848,38 +724,24 @@ void TfmCatalog::btChangeClick() {
         btAddClick();
         return;
     }
-    Record record;
-    if (!catalogMayBeRewritten() || !recordFromFields(r, record))
-        return;
-    btChange->setEnabled(false);
-    catalog.history.replace(catalog.records, r, std::move(record));
-    rewriteCatalog();
+    const catalog::EditOutcome outcome = editor_.change(r, entryFromFields());
+    if (outcome.changed())
+        btChange->setEnabled(false);
+    tell(outcome);
 }
 
 // --- Deleting --------------------------------------------------------------------------
 
 void TfmCatalog::btDelClick() {
     const int s = sgTabl->currentRow();
-    const int entry = catalog.records.entryRow();
-    if (s != entry) {
-        if (!catalogMayBeRewritten())
-            return;
-        // The records below move up and take the numbers of their rows; a number that
-        // needs five digits cannot be written.
-        if (s < catalog.records.recordCount() &&
-            catalog.records.recordCount() - 1 > catalog::kMaxRecords) {
-            controls::showMessage(
-                QStringLiteral("Запись не удалена: после удаления записи получили бы номера "
-                               "больше %1, а номер записи в файле базы не длиннее четырёх "
-                               "цифр.")
-                    .arg(catalog::kMaxRecords));
-            return;
+    if (s != catalog.records.entryRow()) {
+        const catalog::EditOutcome outcome = editor_.remove(s);
+        if (outcome.changed()) {
+            sgTabl->setCurrentRow(std::min(s, catalog.records.entryRow()));
+            // Whether or not the file holds it: the fields still show the deleted record.
+            fieldsLeaveTheRecord();
         }
-        catalog.history.remove(catalog.records, s);
-        sgTabl->setCurrentRow(std::min(s, catalog.records.entryRow()));
-        // Before the rewrite, which may fail: the fields still show the deleted record.
-        fieldsLeaveTheRecord();
-        if (!rewriteCatalog())
+        if (!tell(outcome))
             return;
     } else {
         fieldsLeaveTheRecord();

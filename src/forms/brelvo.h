@@ -9,6 +9,8 @@
 
 #include "core/catalog.h"
 #include "core/catalogsearch.h"
+#include "core/editor.h"
+#include "forms/catalogmessages.h"
 #include "forms/catalogmodel.h"
 
 class QAction;
@@ -37,12 +39,13 @@ class SpinEdit;
 class TfmCatalog : public QMainWindow {
     Q_OBJECT
 public:
+    // The window shows and edits the catalog, which outlives it and every window it owns;
     // folder: where the catalog file lives (the program's own folder in the real program).
-    explicit TfmCatalog(std::string folder, QWidget* parent = nullptr);
+    TfmCatalog(catalog::Catalog& catalog, std::string folder, QWidget* parent = nullptr);
     ~TfmCatalog() override;
 
     // The catalog: the record table, the film list, the actor list and the shared state.
-    catalog::Catalog catalog;
+    catalog::Catalog& catalog;
 
     // The secondary windows, created after this one and shown from the menu.
     TfmAbout* fmAbout = nullptr;
@@ -128,21 +131,18 @@ private:
     void createMenu();
     void setUpKeyboard();
     void enableChangeInEditMode();
-    // The record the entry fields describe, for row number r. Shows a message and returns
-    // false when some value cannot be stored in the catalog file.
-    bool recordFromFields(int r, catalog::Record& record);
+    // The record the entry fields describe, in the catalog's code page.
+    catalog::Entry entryFromFields();
     QString noteFromMemo() const;
-    // Refuses, with a message, a rewrite that would destroy records never read (after a
-    // failed loading) or another program's change of the file.
-    bool catalogMayBeRewritten();
-    // The catalog rewrite of a record operation; false (after its message) when another
-    // program changed the file meanwhile.
-    bool rewriteCatalog();
-    // Tells the user, once a run, that base.bak could not be brought up to date.
-    void tellOfStaleBackup();
+    // Shows what an edit did, in the order it happened; true when base.txt holds the change.
+    bool tell(const catalog::EditOutcome& outcome);
+    // Each message in its window, one after the other.
+    static void showMessages(const std::vector<catalogmessages::Message>& messages);
+    // The actors that the actor list has gained since the combo box last showed it, put
+    // into the box at their sorted places.
+    void showNewActors();
     // After Add and Delete, which reset the fields: Change is off until the next selection.
     void fieldsLeaveTheRecord();
-    void offerActor(const QString& actor);
     void createEditMenu(QStyle* pictureStyle);
     // The search for the text, kept as the last one (F3 repeats it); nothing when the text
     // holds a character the code page lacks, which no record holds.
@@ -153,15 +153,13 @@ private:
     // Looks for every record with the text; found, keeps them for the window that lists
     // them. Not found, says so.
     bool findEveryRecord(const QString& text);
-    void sayNotFound(const QString& text);
     // Lists the records the last "Найти все" found; the one chosen there is selected.
     void showFoundRecords();
-    // Marks the disks of the record in row returned, as one step; false when the catalog
-    // may not be rewritten (after the message).
+    // Marks the disks of the record in row returned, as one step; false when nothing
+    // changed (after the message).
     bool returnFilm(int row);
-    // Takes the last step back (redo: makes the step undone last again), as a rewrite like
-    // any other, and makes the record it touched current.
-    void undoOrRedo(bool redo);
+    // After an undo or a redo: the record it touched is current, or the entry row.
+    void showStepTaken(const catalog::EditOutcome& outcome);
     // The menu's undo and redo items name the steps they would take.
     void showUndoSteps();
     // The fields as a Delete leaves them.
@@ -172,6 +170,10 @@ private:
     void clearNote();
 
     std::string folder_;
+    // Every change of the catalog goes through it.
+    catalog::Editor editor_;
+    // How many of the actor list's actors the combo box shows.
+    std::size_t actorsShown_ = 0;
     bool activated_ = false;
     // The note as the last selection put it into the memo, and whether the memo still
     // holds it (as it was, unless its document says it was modified since).

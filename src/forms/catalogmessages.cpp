@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
+#include "controls/dialogs.h"
 #include "platform/errors.h"
+#include "regional/regional.h"
 
 namespace catalogmessages {
 
@@ -103,7 +105,9 @@ QString recordNotWritable(int row, const std::vector<catalog::FieldProblem>& pro
         list += columnTitle(p.column);
         list += p.fault == catalog::FieldFault::TooWide
                     ? QStringLiteral("» (длиннее %1 символов)").arg(catalog::kFieldWidths[p.column])
-                    : QStringLiteral("» (перевод строки)");
+                : p.fault == catalog::FieldFault::LineBreak
+                    ? QStringLiteral("» (перевод строки)")
+                    : QStringLiteral("» (символы не из Windows-1251)");
     }
     return QStringLiteral("Запись %1 не помещается в строку файла базы: %2.").arg(row).arg(list);
 }
@@ -237,6 +241,141 @@ QString tableRefused(tableformat::Refusal refusal) {
                               "другое имя файла.");
     }
     return {};
+}
+
+namespace {
+
+// A record typed into the fields that cannot be stored: every field named at once.
+QString recordNotSaved(const catalog::EditOutcome& o) {
+    QStringList problems;
+    for (const catalog::FieldProblem& p : o.problems) {
+        const QString title = columnTitle(p.column);
+        if (p.fault == catalog::FieldFault::ForeignCharacter)
+            problems << QStringLiteral("в поле «%1» есть символы, которых нет в кодировке "
+                                       "Windows-1251")
+                            .arg(title);
+        else if (p.column == catalog::colNum && o.appending)
+            problems << QStringLiteral("в каталоге может быть не более %1 записей")
+                            .arg(catalog::kMaxRecords);
+        else if (p.column == catalog::colNum)
+            // A Change gives the record its row's number, and a row past 9999 has a number
+            // the line has no room for: nothing is added, only this record stays as it was.
+            problems << QStringLiteral("номер записи %1 длиннее четырёх цифр, отведённых для "
+                                       "него в файле базы: запись с номером больше %2 не может "
+                                       "быть записана в файл")
+                            .arg(o.row)
+                            .arg(catalog::kMaxRecords);
+        else if (p.fault == catalog::FieldFault::TooWide)
+            problems << QStringLiteral("в поле «%1» не более %2 символов")
+                            .arg(title)
+                            .arg(catalog::kFieldWidths[p.column]);
+        else
+            problems << QStringLiteral("в поле «%1» есть перевод строки").arg(title);
+    }
+    QString text = problems.join(QStringLiteral("; "));
+    text[0] = text[0].toUpper();
+    return QStringLiteral("Запись не сохранена. ") + text + QLatin1Char('.');
+}
+
+// Why the file does not hold a change that the records do.
+Message whyNotSaved(const catalog::EditOutcome& o) {
+    if (!o.systemError.empty())
+        return {QString::fromUtf8(o.systemError), true};
+    if (!o.problems.empty())
+        return {recordNotWritable(o.row, o.problems), true};
+    // Another program wrote the file between the look before the change and the save: the
+    // change stays in memory, the file as the other program left it. Any other refusal at
+    // that point was not foreseen by the look, and stops the edit as a failure does.
+    return {refusal(o.refusal), o.refusal.kind != catalog::Refusal::Kind::Changed};
+}
+
+void appendBackupNotice(std::vector<Message>& messages, const catalog::EditOutcome& o) {
+    if (o.staleBackup)
+        messages.push_back({staleBackup(o.staleBackup->code)});
+}
+
+QString stepText(const QString& verb, const catalog::UndoHistory::Step* step,
+                 const std::string& name) {
+    using catalog::StepKind;
+    if (!step)
+        return verb;
+    QString what;
+    switch (step->kind) {
+    case StepKind::Add: what = QStringLiteral("добавление"); break;
+    case StepKind::Change: what = QStringLiteral("изменение"); break;
+    case StepKind::Delete: what = QStringLiteral("удаление"); break;
+    case StepKind::Return: what = QStringLiteral("возврат"); break;
+    case StepKind::Import: return verb + QStringLiteral(" импорт");
+    }
+    // A "&" of the name is a character, not the mark of an access key.
+    return verb + QLatin1Char(' ') + what +
+           QStringLiteral(" «%1»").arg(
+               regional::fromCp1251(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+} // namespace
+
+std::vector<Message> ofEdit(const catalog::EditOutcome& o) {
+    using Kind = catalog::EditOutcome::Kind;
+    std::vector<Message> messages;
+    switch (o.kind) {
+    case Kind::Done:
+        if (o.notDurable != 0)
+            // The changes are in the file all the same, once the user has heard what the
+            // system could not confirm.
+            messages.push_back({notDurable(o.notDurable), true});
+        break;
+    case Kind::NotSaved: messages.push_back(whyNotSaved(o)); break;
+    case Kind::Refused:
+        messages.push_back(o.systemError.empty() ? Message{refusal(o.refusal)}
+                                                 : Message{QString::fromUtf8(o.systemError), true});
+        break;
+    case Kind::NotWritable: messages.push_back({recordNotSaved(o)}); break;
+    case Kind::NoName:
+        messages.push_back({QStringLiteral("Введите хоть какое-нибудь название фильма")});
+        break;
+    case Kind::NumbersTooLong:
+        messages.push_back({QStringLiteral("Запись не удалена: после удаления записи получили бы "
+                                           "номера больше %1, а номер записи в файле базы не "
+                                           "длиннее четырёх цифр.")
+                                .arg(catalog::kMaxRecords)});
+        break;
+    case Kind::NothingToDo: break;
+    }
+    appendBackupNotice(messages, o);
+    return messages;
+}
+
+std::vector<Message> atEnd(const catalog::EditOutcome& o) {
+    std::vector<Message> messages;
+    if (o.kind == catalog::EditOutcome::Kind::NotSaved)
+        messages.push_back({QStringLiteral("Последние изменения каталога не удалось записать в "
+                                           "файл базы \"base.txt\": в нём их нет, и с закрытием "
+                                           "программы они пропадут.\n\n") +
+                            controls::withPeriod(whyNotSaved(o).text)});
+    else if (o.saved() && o.notDurable != 0)
+        messages.push_back({notDurable(o.notDurable), true});
+    appendBackupNotice(messages, o);
+    return messages;
+}
+
+QString undoItemText(const catalog::UndoHistory::Step* step) {
+    return stepText(QStringLiteral("&Отменить"), step,
+                    step ? catalog::UndoHistory::nameBeforeUndo(*step) : std::string());
+}
+
+QString redoItemText(const catalog::UndoHistory::Step* step) {
+    return stepText(QStringLiteral("&Повторить"), step,
+                    step ? catalog::UndoHistory::nameBeforeRedo(*step) : std::string());
+}
+
+QString noCatalogFile() {
+    return QStringLiteral("Нет файла базы \"base.txt\" в папке программы. Список пуст.");
+}
+
+QString notFound(const QString& text) {
+    const QString message = QStringLiteral("Ничего не найдено: «%1».");
+    return message.arg(controls::fitForMessage(text, message.arg(QString())));
 }
 
 } // namespace catalogmessages

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/catalog.h"
+#include "core/editor.h"
 #include "core/tableformat.h"
 #include "core/tableimport.h"
+#include "core/undo.h"
 
 namespace catalogmessages {
 
@@ -31,5 +33,26 @@ QString importSummary(const tableimport::Result& result);
 QString reportWhatDone(const tableimport::RowReport& row);
 // Why a table is not written where the user chose (refusal is not None).
 QString tableRefused(tableformat::Refusal refusal);
+
+// One window of words: a plain message, or an error box.
+struct Message {
+    QString text;
+    bool error = false;
+};
+// What the user is to read after an edit of the catalog, in the order to show it: why
+// nothing changed, why the file does not hold the change, or what the system could not
+// confirm, and that base.bak is stale.
+std::vector<Message> ofEdit(const catalog::EditOutcome& outcome);
+// At the end of the run, of changes that base.txt still does not hold, and of the backup.
+std::vector<Message> atEnd(const catalog::EditOutcome& outcome);
+
+// The menu's undo and redo items for the step they would take (nullptr: none).
+QString undoItemText(const catalog::UndoHistory::Step* step);
+QString redoItemText(const catalog::UndoHistory::Step* step);
+
+// No catalog file at the first start.
+QString noCatalogFile();
+// A search that found nothing; the text shortened to fit the message window.
+QString notFound(const QString& text);
 
 } // namespace catalogmessages

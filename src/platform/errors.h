@@ -31,9 +31,9 @@ std::string ioErrorText(int code);
 
 // A file that was to be replaced is no longer the version this program read or wrote:
 // another program changed it meanwhile, and replacing it would destroy that change.
-class FileChanged : public Exception {
+class VersionChanged : public Exception {
 public:
-    FileChanged() : Exception("the file was changed by another program") {}
+    VersionChanged() : Exception("the file was changed by another program") {}
 };
 
 // The code for "another program holds the file" (a sharing violation on Windows).

@@ -76,7 +76,7 @@ public:
     // Opens the file for writing. Fails with 5 when the existing file is read-only (not
     // writable for this user, or without any write permission bit) or the folder cannot
     // take a new file, and with 32 when another program holds the file. When expected is
-    // given and the file on disk is another version, throws FileChanged and changes nothing.
+    // given and the file on disk is another version, throws VersionChanged and changes nothing.
     void rewrite(const std::optional<FileStamp>& expected = std::nullopt);
     // Creates the file empty, only when nothing exists at its path; false when something
     // does (it is left alone).

@@ -48,7 +48,7 @@ void closeReading(ReadHandlePtr h);
 // replaced, in that file's folder, and the link stays. An existing target must be a
 // regular file that may be written (5 otherwise) and that no other program holds (32); it
 // is held meanwhile. When expected is given and the file on disk is no longer that version
-// (another program replaced or changed it), throws FileChanged and touches nothing. Then a
+// (another program replaced or changed it), throws VersionChanged and touches nothing. Then a
 // temporary file is created beside the target, with the target's permission bits and,
 // where the system allows, its owner.
 WriteHandlePtr beginReplace(const std::string& target,

@@ -305,7 +305,7 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
             const bool inPlace = ::stat(h->target.c_str(), &now) == 0 &&
                                  now.st_dev == held.st_dev && now.st_ino == held.st_ino;
             if (!inPlace || stampOf(held) != *expected)
-                throw FileChanged();
+                throw VersionChanged();
         }
         mode = held.st_mode & 07777;
         keepOwnerAndMode = true;

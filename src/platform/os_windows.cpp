@@ -345,7 +345,7 @@ WriteHandlePtr beginReplace(const std::string& target, const std::optional<FileS
             throw EInOutError(ERROR_ACCESS_DENIED);
         h->heldStamp = stampOf(info);
         if (expected && *h->heldStamp != *expected)
-            throw FileChanged();
+            throw VersionChanged();
         attributes = keptAttributes(info.dwFileAttributes);
         h->target = finalPathOf(h->held, given);
     } else if (openError != ERROR_FILE_NOT_FOUND) {
@@ -424,7 +424,7 @@ FileStamp commitReplace(WriteHandlePtr h) {
             BY_HANDLE_FILE_INFORMATION now;
             if (h->heldStamp && informationOf(h->target, now) && stampOf(now) != *h->heldStamp) {
                 ::DeleteFileW(h->temp.c_str());
-                throw FileChanged();
+                throw VersionChanged();
             }
             continue;
         }

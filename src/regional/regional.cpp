@@ -134,6 +134,10 @@ QChar dateSeparator() {
     return separator != format.cend() ? *separator : QLatin1Char('/');
 }
 
+QString emptyDateGiven() {
+    return QStringLiteral("  %1  %1  ").arg(dateSeparator());
+}
+
 QChar decimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();

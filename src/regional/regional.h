@@ -24,6 +24,8 @@ QString fittedDateFormat(const QString& format);
 QString todayDateText();
 // The separator of the short date format ("." in Russian, "/" in American English).
 QChar dateSeparator();
+// What the empty "Дата:" field stores: its blank positions and the separators.
+QString emptyDateGiven();
 // The user's decimal separator.
 QChar decimalSeparator();
 // The separator of a table's fields that the user's spreadsheet reads: the regional setting

@@ -47,7 +47,7 @@ struct CatalogRun {
     // An Add: one more record in memory, then the rewrite; the code of its failure or 0.
     int add() {
         c.records.append(testsupport::fullWidthRecord(c.records.recordCount() + 1, 0));
-        return ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); });
+        return ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); });
     }
     std::string written() const { return catalogBytes(recordsInMemory()); }
     std::vector<catalog::Record> recordsInMemory() const {

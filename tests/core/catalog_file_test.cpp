@@ -56,7 +56,7 @@ TEST(CatalogFile, WorkedExampleIsWrittenByteForByteAndReadBackTrimmed) {
     c.BasePath = dir.file("base.txt");
     c.records.append(
         recordOf({"1", "Test film", "2", "", "21.12.2024", "boxed set ", "", "  .  .  "}));
-    c.rewrite(1);
+    testsupport::rewrite(c, 1);
 
     const std::string expected = spaces(3) + "1" + spaces(26) + "Test film" + spaces(2) + "2" +
                                  spaces(35) + "21.12.2024" + spaces(40) + "boxed set " +
@@ -76,7 +76,7 @@ TEST(CatalogFile, FullCatalogOfCyrillicRecordsRoundTripsExactly) {
     c.BasePath = dir.file("base.txt");
     for (const auto& r : records)
         c.records.append(r);
-    c.rewrite(c.records.recordCount());
+    testsupport::rewrite(c, c.records.recordCount());
 
     const std::string bytes = readFile(c.BasePath);
     EXPECT_EQ(bytes.size(), static_cast<std::size_t>(catalog::kMaxRecords) * 167);
@@ -93,9 +93,9 @@ TEST(CatalogFile, EmptyCatalogIsAnEmptyFile) {
 
     // Deleting the only record leaves zero bytes, which load as no records.
     c.records.append(recordOf({"1", "Only"}));
-    c.rewrite(1);
+    testsupport::rewrite(c, 1);
     c.records.remove(1);
-    c.rewrite(c.records.recordCount());
+    testsupport::rewrite(c, c.records.recordCount());
     EXPECT_EQ(readFile(c.BasePath), "");
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 
@@ -113,7 +113,7 @@ TEST(CatalogFile, RewriteReplacesALongerFileWhole) {
     testsupport::loadCatalogFile(c, path);
     while (c.records.recordCount() > 2)
         c.records.remove(1);
-    c.rewrite(c.records.recordCount());
+    testsupport::rewrite(c, c.records.recordCount());
     EXPECT_EQ(readFile(path), testsupport::catalogBytes({c.records.row(1), c.records.row(2)}));
 }
 
@@ -129,7 +129,7 @@ TEST(CatalogFile, RewriteRemovesTemporaryFilesOfAnInterruptedOne) {
         writeFile(dir.file(kept), "mine");
     catalog::Catalog c;
     testsupport::loadCatalogFile(c, path);
-    c.rewrite(c.records.recordCount());
+    testsupport::rewrite(c, c.records.recordCount());
     EXPECT_EQ(listFolder(dir.path()), ".base.txt.SHORT.tmp .base.txt.k3x9a0zq.tmp.keep "
                                       ".other.txt.k3x9a0zq.tmp base.txt base.txt.tmp notes.tmp");
     EXPECT_EQ(readFile(path), testsupport::catalogBytes(testsupport::fullWidthRecords(3)));
@@ -165,7 +165,7 @@ TEST(CatalogFile, FolderNameWithSpacesAndCyrillicLetters) {
     catalog::Catalog c;
     c.BasePath = platform::joinPath(folder, catalog::kCatalogFileName);
     c.records.append(film("1", "First"));
-    c.rewrite(1);
+    testsupport::rewrite(c, 1);
     EXPECT_EQ(listFolder(folder), "base.txt");
     catalog::Catalog loaded;
     testsupport::loadCatalogFile(loaded, c.BasePath);
@@ -357,7 +357,7 @@ TEST_P(MoreThanTheRecords, IsShownAndKeptOrTheRewriteIsRefused) {
     c.records.append(kSecond);
     if (!uc.refusal) {
         EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         std::vector<Record> written = uc.records;
         written.push_back(kSecond);
         EXPECT_EQ(readFile(path), testsupport::catalogBytes(written));
@@ -365,9 +365,9 @@ TEST_P(MoreThanTheRecords, IsShownAndKeptOrTheRewriteIsRefused) {
     }
     EXPECT_EQ(c.whyNotWritable(), uc.refusal);
     try {
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         ADD_FAILURE() << "the rewrite was not refused";
-    } catch (const catalog::CatalogRefused& e) {
+    } catch (const testsupport::Refused& e) {
         EXPECT_EQ(e.refusal, uc.refusal);
     }
     EXPECT_EQ(readFile(path), uc.bytes);
@@ -457,7 +457,7 @@ TEST(Utf8Catalog, IsReadByCharactersAndWrittenBackInWindows1251) {
             ASSERT_EQ(Record(c.records.row(r)), records[static_cast<std::size_t>(r) - 1]) << r;
         EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
         c.records.remove(20);
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         EXPECT_TRUE(readFile(path) == testsupport::catalogBytes({records.begin(), records.end() - 1}))
             << "not the catalog in Windows-1251";
     }
@@ -491,7 +491,7 @@ TEST(Utf8Catalog, ACharacterWindows1251LacksRefusesTheRewriteNamingRecordAndFiel
         ASSERT_EQ(c.records.recordCount(), 3);
         EXPECT_EQ(Record(c.records.row(1)), kFirst);
         EXPECT_EQ(c.whyNotWritable(), (catalog::Refusal{catalog::Refusal::Kind::Unkept, place}));
-        EXPECT_THROW(c.rewrite(3), catalog::CatalogRefused);
+        EXPECT_THROW(testsupport::rewrite(c, 3), testsupport::Refused);
         EXPECT_EQ(readFile(path), lines);
         EXPECT_EQ(listFolder(dir.path()), "base.txt");
     }
@@ -515,7 +515,7 @@ TEST(Utf8Catalog, Windows1251TextThatIsAlsoValidUtf8IsWrittenAndReadsBackAsWritt
         c.BasePath = dir.file("base.txt");
         ASSERT_TRUE(c.createEmptyFile());
         c.records.append(film("1", "\xC5\xA8")); // ЕЁ
-        c.rewrite(1);
+        testsupport::rewrite(c, 1);
         EXPECT_EQ(readFile(c.BasePath), catalog::catalogLine(film("1", "\xC5\xA8")) + "\r\n");
         EXPECT_EQ(loadBytes(readFile(c.BasePath)), (std::vector<Record>{film("1", "\xC5\xA8")}));
     }
@@ -530,7 +530,7 @@ TEST(Utf8Catalog, Windows1251TextThatIsAlsoValidUtf8IsWrittenAndReadsBackAsWritt
         testsupport::loadCatalogFile(c, path);
         c.records.remove(2);
         EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         EXPECT_EQ(readFile(path), testsupport::catalogBytes({latin, kSecond}));
         EXPECT_EQ(loadBytes(readFile(path)), (std::vector<Record>{latin, kSecond}));
     }
@@ -587,12 +587,12 @@ TEST(CatalogFile, ARewriteWritesEveryLoadedLineInItsOwnForm) {
     catalog::Catalog cat;
     testsupport::loadCatalogFile(cat, dir.file("base.txt"));
     ASSERT_EQ(cat.records.recordCount(), 7);
-    cat.rewrite(7);
+    testsupport::rewrite(cat, 7);
     EXPECT_EQ(readFile(dir.file("base.txt")), expected);
 
     // Removing the first record renumbers the others, copied or written again alike.
     cat.records.remove(1);
-    cat.rewrite(6);
+    testsupport::rewrite(cat, 6);
     std::string renumbered;
     for (int r = 1; r <= 6; ++r) {
         Record record = catalog::readCatalogLine(cases[r].line);
@@ -612,7 +612,7 @@ TEST(CatalogFile, RewriteKeepsThePermissionBits) {
         catalog::Catalog c;
         testsupport::loadCatalogFile(c, path);
         c.records.append(kSecond);
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);

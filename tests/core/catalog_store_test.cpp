@@ -366,7 +366,7 @@ TEST(FieldWidths, RewriteRefusesATooWideRecordBeforeTouchingTheFile) {
     c.records.replace(2, tooWide());
 
     try {
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         FAIL() << "the rewrite went on";
     } catch (const catalog::RecordNotWritable& e) {
         EXPECT_EQ(e.row, 2);

@@ -154,7 +154,7 @@ TEST_P(RealFailures, GiveTheirCodeAndLeaveTheFolderAsItWas) {
     const int code = ioErrorCodeOf([&] {
         switch (c.operation) {
         case Operation::load: cat.loadRecords(); break;
-        case Operation::rewrite: cat.rewrite(0); break;
+        case Operation::rewrite: testsupport::rewrite(cat, 0); break;
         case Operation::createEmpty: cat.createEmptyFile(); break;
         }
     });
@@ -247,13 +247,13 @@ TEST(TooManyOpenFiles, LoadingAndRewriteGiveCode4AndKeepTheFile) {
         int code = 0;
         {
             DescriptorLimit limit(spare);
-            code = ioErrorCodeOf([&] { cat.rewrite(1); });
+            code = ioErrorCodeOf([&] { testsupport::rewrite(cat, 1); });
         }
         EXPECT_EQ(code, 4);
         EXPECT_EQ(readFile(path), old);
         EXPECT_EQ(listFolder(dir.path()), "base.txt");
         // Nothing of the failed attempt is left holding the file.
-        EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(1); }), 0);
+        EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 1); }), 0);
         EXPECT_EQ(readFile(path), testsupport::catalogBytes({testsupport::fullWidthRecord(1, 1)}));
         writeFile(path, old);
     }

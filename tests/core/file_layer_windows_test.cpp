@@ -135,7 +135,7 @@ TEST_P(RealFailures, GiveTheWindowsCodeAndLeaveTheFolderAsItWas) {
         code = ioErrorCodeOf([&] {
             switch (f.operation) {
             case Operation::load: cat.loadRecords(); break;
-            case Operation::rewrite: cat.rewrite(1); break;
+            case Operation::rewrite: testsupport::rewrite(cat, 1); break;
             case Operation::createEmpty: cat.createEmptyFile(); break;
             }
         });
@@ -164,9 +164,9 @@ TEST(HeldByAnotherProgram, RewriteSucceedsOnceItLetsGo) {
         catalog::Catalog second;
         testsupport::loadCatalogFile(second, path);
         EXPECT_EQ(second.records.recordCount(), 5);
-        EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(2); }), 32);
+        EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 2); }), 32);
     }
-    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(2); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 2); }), 0);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2, 1)));
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 }
@@ -186,7 +186,7 @@ TEST_P(HeldByAnotherProgramFor, AMomentTheRewriteWaitsAndSucceeds) {
     testsupport::loadCatalogFile(cat, path);
     HeldOpen holder(path, h.access, h.share, 300);
     ASSERT_TRUE(holder.held()) << holder.error();
-    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(2); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 2); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(fullWidthRecords(2, 1))) << "not the new catalog";
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 }
@@ -204,14 +204,14 @@ TEST_P(HeldByAnotherProgramFor, ThroughoutItIsReportedInUseAndTheNextRewriteStor
         // An Add: the record is in memory, the file as it was.
         records.push_back(testsupport::fullWidthRecord(6, 0));
         cat.records.append(records.back());
-        EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(6); }), 32);
+        EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 6); }), 32);
         EXPECT_EQ(listFolder(dir.path()), "base.txt") << "a temporary file was left";
     }
     EXPECT_TRUE(readFile(path) == kOld) << "the old catalog was changed";
     // A later Add, once the other program has let go, writes both records.
     records.push_back(testsupport::fullWidthRecord(7, 0));
     cat.records.append(records.back());
-    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(7); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 7); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(records)) << "not the seven records";
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 }
@@ -225,7 +225,7 @@ TEST(ReadOnlyAttribute, TheCatalogStillLoadsAndKeepsItsAttribute) {
     catalog::Catalog cat;
     testsupport::loadCatalogFile(cat, path);
     EXPECT_EQ(cat.records.recordCount(), 5);
-    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(2); }), 5);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 2); }), 5);
     EXPECT_EQ(::GetFileAttributesW(wide(path).c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(readFile(path) == kOld);
@@ -238,7 +238,7 @@ TEST(ChangedByAnotherProgram, RewriteIsRefusedAndTheirVersionStays) {
     testsupport::loadCatalogFile(cat, path);
     const std::string theirs = catalogBytes(fullWidthRecords(3, 0));
     writeFile(path, theirs);
-    EXPECT_THROW(cat.rewrite(5), platform::FileChanged);
+    EXPECT_THROW(testsupport::rewrite(cat, 5), platform::VersionChanged);
     EXPECT_TRUE(readFile(path) == theirs);
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
 }
@@ -269,7 +269,7 @@ TEST(ChangedByAnotherProgram, WhileTheRewriteWaitsForAReaderTheirVersionStays) {
             return;
         }
     });
-    EXPECT_THROW(cat.rewrite(2), platform::FileChanged);
+    EXPECT_THROW(testsupport::rewrite(cat, 2), platform::VersionChanged);
     writer.join();
     EXPECT_TRUE(readFile(path) == theirs) << "their change was overwritten";
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
@@ -287,7 +287,7 @@ TEST(Names, CyrillicFolderCatalogAndExportPage) {
     const auto records = fullWidthRecords(3);
     for (const auto& r : records)
         c.records.append(r);
-    c.rewrite(3);
+    testsupport::rewrite(c, 3);
     exportpage::writePage(platform::joinPath(folder, exportpage::kPageFileName), c.records,
                           "05.03.2004");
 
@@ -365,7 +365,7 @@ TEST(Links, ARewriteReplacesTheFileALinkPointsToAndKeepsTheLink) {
     catalog::Catalog cat;
     testsupport::loadCatalogFile(cat, link);
     EXPECT_EQ(cat.records.recordCount(), 5);
-    cat.rewrite(2);
+    testsupport::rewrite(cat, 2);
     EXPECT_EQ(readFile(real), catalogBytes(fullWidthRecords(2, 1)));
     EXPECT_EQ(listFolder(dir.file("real")), "base.txt");
     EXPECT_NE(::GetFileAttributesW(wide(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
@@ -389,7 +389,7 @@ TEST(FullDisk, RewriteGivesCode112AndKeepsTheOldCatalog) {
     testsupport::loadCatalogFile(cat, path);
     for (const auto& r : fullWidthRecords(600, 0)) // 100 KB, more than the disk holds
         cat.records.append(r);
-    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(cat.records.recordCount()); }), 112);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, cat.records.recordCount()); }), 112);
     EXPECT_TRUE(readFile(path) == kOld) << "the old catalog was changed";
     EXPECT_EQ(listFolder(folder), "base.txt");
     std::filesystem::remove_all(testsupport::fsPath(folder));

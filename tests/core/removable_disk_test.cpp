@@ -81,19 +81,19 @@ TEST_P(UsbStick, AddChangeDeleteExportAndTwoCopies) {
     // Add.
     c.records.append(fullWidthRecord(4));
     records.push_back(fullWidthRecord(4));
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(records));
     // Change: the same size, within the same two seconds as the Add.
     c.records.replace(2, fullWidthRecord(2, 1));
     records[1] = fullWidthRecord(2, 1);
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(records));
     // Delete.
     c.records.remove(1);
     records.erase(records.begin());
     for (std::size_t i = 0; i < records.size(); ++i)
         records[i].Num = std::to_string(i + 1);
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(records));
     EXPECT_EQ(listFolder(folder), "base.txt");
 
@@ -119,12 +119,12 @@ TEST_P(UsbStick, AddChangeDeleteExportAndTwoCopies) {
     c.records.replace(1, fullWidthRecord(1, 1));
     records[0] = fullWidthRecord(1, 1);
     records[0].Num = "1";
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     const std::string theirs = readFile(path);
     EXPECT_TRUE(theirs == catalogBytes(records));
-    EXPECT_EQ(other.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
+    EXPECT_EQ(other.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
     other.records.append(fullWidthRecord(9));
-    EXPECT_THROW(other.rewrite(other.records.recordCount()), platform::FileChanged);
+    EXPECT_THROW(testsupport::rewrite(other, other.records.recordCount()), platform::VersionChanged);
     EXPECT_TRUE(readFile(path) == theirs);
     EXPECT_EQ(listFolder(folder), expectedFiles);
 }
@@ -175,15 +175,15 @@ TEST_F(OneSecondTimes, AnEditInTheSameSecondAsTheSaveIsSeen) {
         catalog::Catalog c;
         testsupport::loadCatalogFile(c, path);
         c.records.replace(3, fullWidthRecord(3, 1));
-        ASSERT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+        ASSERT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
         const struct stat saved = statOf(path);
         editInPlace(path, theirs);
         sameSecond = sameStamp(saved, statOf(path));
         if (!sameSecond)
             continue;
-        EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
+        EXPECT_EQ(c.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
         c.records.append(fullWidthRecord(4));
-        EXPECT_THROW(c.rewrite(c.records.recordCount()), platform::FileChanged);
+        EXPECT_THROW(testsupport::rewrite(c, c.records.recordCount()), platform::VersionChanged);
         EXPECT_TRUE(readFile(path) == theirs) << "the other program's edit was overwritten";
     }
     ASSERT_TRUE(sameSecond) << "no edit fell into the second of the save";
@@ -198,11 +198,11 @@ TEST_F(OneSecondTimes, ATouchChangesNothingThatASaveWouldLose) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
     EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
     c.records.append(fullWidthRecord(4));
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(fullWidthRecords(4)));
     // And the copy goes on writing.
     c.records.append(fullWidthRecord(5));
-    EXPECT_EQ(ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); }), 0);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     EXPECT_TRUE(readFile(path) == catalogBytes(fullWidthRecords(5)));
 }
 

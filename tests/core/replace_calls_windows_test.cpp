@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(ReplaceCalls, TheNewFileIsFlushedBeforeItTakesTheOldOnesPlace) {
-    cat.rewrite(2);
+    testsupport::rewrite(cat, 2);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].what, "flush");
     EXPECT_EQ(calls[1].what, "move");
@@ -113,7 +113,7 @@ TEST_F(ReplaceCalls, TheNewFileIsFlushedBeforeItTakesTheOldOnesPlace) {
 
 TEST_F(ReplaceCalls, AFailedFlushMovesNothingAndKeepsTheOldCatalog) {
     failFlushes = ERROR_IO_DEVICE; // 1117, as a failing disk gives it
-    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(2); }), 1117);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 2); }), 1117);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].what, "flush");
     EXPECT_TRUE(readFile(dir.file("base.txt")) == kOld) << "the old catalog was changed";
@@ -125,7 +125,7 @@ TEST_F(ReplaceCalls, AFailedFlushMovesNothingAndKeepsTheOldCatalog) {
 TEST_F(ReplaceCalls, ARefusedMoveIsTriedAgainAfterTheOneFlush) {
     failMoves = ERROR_SHARING_VIOLATION;
     movesToFail = 2;
-    cat.rewrite(2);
+    testsupport::rewrite(cat, 2);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].what, "flush");
     for (std::size_t i = 1; i < 4; ++i) {
@@ -137,7 +137,7 @@ TEST_F(ReplaceCalls, ARefusedMoveIsTriedAgainAfterTheOneFlush) {
     calls.clear();
     failMoves = ERROR_NOT_SAME_DEVICE; // 17: no other program's doing, not tried again
     movesToFail = 1;
-    EXPECT_EQ(ioErrorCodeOf([&] { cat.rewrite(1); }), 17);
+    EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(cat, 1); }), 17);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].what, "move");
     EXPECT_TRUE(readFile(dir.file("base.txt")) == catalogBytes(fullWidthRecords(2, 1)));

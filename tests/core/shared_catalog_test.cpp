@@ -49,20 +49,20 @@ TEST(TwoCopies, ACopyDoesNotOverwriteWhatAnotherWroteAfterItRead) {
     const std::string theirs = readFile(path);
     ASSERT_EQ(theirs, catalogBytes(fullWidthRecords(3)));
 
-    EXPECT_EQ(earlier.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
+    EXPECT_EQ(earlier.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
     earlier.records.append(fullWidthRecord(3, 1));
-    EXPECT_THROW(earlier.rewrite(earlier.records.recordCount()), platform::FileChanged);
+    EXPECT_THROW(testsupport::rewrite(earlier, earlier.records.recordCount()), platform::VersionChanged);
     EXPECT_EQ(readFile(path), theirs);
     EXPECT_EQ(listFolder(dir.path()), "base.txt");
     EXPECT_FALSE(earlier.BaseFile.isOpen());
     // It stays refused: the copy must be reopened to see the other's records.
-    EXPECT_THROW(earlier.rewrite(earlier.records.recordCount()), platform::FileChanged);
+    EXPECT_THROW(testsupport::rewrite(earlier, earlier.records.recordCount()), platform::VersionChanged);
 
     // A copy that reads the file now may write it.
     catalog::Catalog later;
     testsupport::loadCatalogFile(later, path);
     later.records.append(fullWidthRecord(4, 1));
-    later.rewrite(later.records.recordCount());
+    testsupport::rewrite(later, later.records.recordCount());
     EXPECT_EQ(later.records.recordCount(), 4);
     EXPECT_EQ(readFile(path).size(), 4u * 167);
 }
@@ -75,7 +75,7 @@ TEST(TwoCopies, ACopyGoesOnWritingWhatItWroteItself) {
     testsupport::loadCatalogFile(c, path);
     for (int n = 1; n <= 5; ++n) {
         c.records.append(fullWidthRecord(n));
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
     }
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(5)));
@@ -90,7 +90,7 @@ TEST(TwoCopies, AChangeInPlaceOfTheSameSizeIsSeenToo) {
     testsupport::loadCatalogFile(c, path);
     ::usleep(10000); // a later time of the last write, also on coarse clocks
     writeFile(path, catalogBytes(fullWidthRecords(2, 1)));
-    EXPECT_THROW(c.rewrite(c.records.recordCount()), platform::FileChanged);
+    EXPECT_THROW(testsupport::rewrite(c, c.records.recordCount()), platform::VersionChanged);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2, 1)));
 }
 
@@ -105,7 +105,7 @@ TEST(TwoCopies, ATouchThatLeavesTheBytesDoesNotStopTheNextSave) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); // touch base.txt
     EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{});
     c.records.append(fullWidthRecord(3));
-    c.rewrite(3);
+    testsupport::rewrite(c, 3);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3)));
 
     // A touch after an edit of the same size is still an edit.
@@ -113,8 +113,8 @@ TEST(TwoCopies, ATouchThatLeavesTheBytesDoesNotStopTheNextSave) {
     testsupport::loadCatalogFile(other, path);
     writeFile(path, catalogBytes(fullWidthRecords(3, 1)));
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
-    EXPECT_EQ(other.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
-    EXPECT_THROW(other.rewrite(3), platform::FileChanged);
+    EXPECT_EQ(other.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
+    EXPECT_THROW(testsupport::rewrite(other, 3), platform::VersionChanged);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3, 1)));
 }
 
@@ -126,7 +126,7 @@ TEST(TwoCopies, AFileDeletedMeanwhileIsWrittenAnewFromMemory) {
     testsupport::loadCatalogFile(c, path);
     ASSERT_EQ(::unlink(path.c_str()), 0);
     EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{}); // nothing on disk to lose
-    c.rewrite(c.records.recordCount());
+    testsupport::rewrite(c, c.records.recordCount());
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2)));
 }
 
@@ -141,7 +141,7 @@ TEST(TwoCopies, TheSecondToStartWithoutAFileDoesNotEmptyTheFirstOnes) {
     EXPECT_TRUE(first.createEmptyFile());
     EXPECT_EQ(readFile(path), "");
     first.records.append(fullWidthRecord(1));
-    first.rewrite(1);
+    testsupport::rewrite(first, 1);
     EXPECT_FALSE(second.createEmptyFile());
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(1)));
     second.CurRow = 1;
@@ -179,7 +179,7 @@ TEST(SymbolicLink, TheLinksTargetIsReplacedInItsFolderAndTheLinkStays) {
         testsupport::loadCatalogFile(cat, c.link);
         ASSERT_EQ(cat.records.recordCount(), 2);
         cat.records.append(fullWidthRecord(3));
-        cat.rewrite(cat.records.recordCount());
+        testsupport::rewrite(cat, cat.records.recordCount());
         EXPECT_TRUE(c.linkIsALink());
         EXPECT_EQ(readFile(c.target), catalogBytes(fullWidthRecords(3)));
         EXPECT_EQ(listFolder(c.dir.file("program")), "base.txt");
@@ -189,7 +189,7 @@ TEST(SymbolicLink, TheLinksTargetIsReplacedInItsFolderAndTheLinkStays) {
         EXPECT_EQ(st.st_mode & 07777, 0640u);
         // The next rewrite goes on through the link.
         cat.records.append(fullWidthRecord(4));
-        cat.rewrite(cat.records.recordCount());
+        testsupport::rewrite(cat, cat.records.recordCount());
         EXPECT_EQ(readFile(c.link), catalogBytes(fullWidthRecords(4)));
     }
 }
@@ -203,7 +203,7 @@ TEST(SymbolicLink, ALinkThatPointsNowhereYetGetsItsFileCreated) {
     EXPECT_TRUE(c.linkIsALink());
     EXPECT_EQ(readFile(c.target), "");
     cat.records.append(fullWidthRecord(1));
-    cat.rewrite(1);
+    testsupport::rewrite(cat, 1);
     EXPECT_TRUE(c.linkIsALink());
     EXPECT_EQ(readFile(c.target), catalogBytes(fullWidthRecords(1)));
 }
@@ -215,7 +215,7 @@ TEST(SymbolicLink, AChainOfLinksIsFollowedToTheEnd) {
     catalog::Catalog cat;
     testsupport::loadCatalogFile(cat, c.link);
     cat.records.append(fullWidthRecord(2));
-    cat.rewrite(2);
+    testsupport::rewrite(cat, 2);
     EXPECT_TRUE(c.linkIsALink());
     struct stat st {};
     ASSERT_EQ(::lstat(c.dir.file("data/middle.txt").c_str(), &st), 0);
@@ -237,7 +237,7 @@ TEST(Owner, ARewriteKeepsTheFilesOwner) {
     catalog::Catalog c; // run by root, as an administrator might
     testsupport::loadCatalogFile(c, path);
     c.records.append(fullWidthRecord(2));
-    c.rewrite(2);
+    testsupport::rewrite(c, 2);
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 1234u);
@@ -265,7 +265,7 @@ TEST(Owner, AUserWhoMayNotGiveTheFileAwayStillWritesIt) {
         testsupport::loadCatalogFile(c, path);
         c.records.append(fullWidthRecord(2));
         try {
-            c.rewrite(2);
+            testsupport::rewrite(c, 2);
         } catch (const platform::Exception&) {
             return 11;
         }
@@ -304,7 +304,7 @@ TEST(Owner, ASaveByAMemberOfTheFilesGroupKeepsTheGroup) {
             catalog::Catalog c;
             testsupport::loadCatalogFile(c, path);
             c.records.append(fullWidthRecord(records));
-            return testsupport::ioErrorCodeOf([&] { c.rewrite(records); });
+            return testsupport::ioErrorCodeOf([&] { testsupport::rewrite(c, records); });
         });
     };
     EXPECT_EQ(saveAs(testsupport::kUnprivilegedUid, testsupport::kUnprivilegedGid, 2), 0);
@@ -339,7 +339,7 @@ TEST(Owner, ARewriteKeepsAccessControlListsAndOtherAttributes) {
     catalog::Catalog c;
     testsupport::loadCatalogFile(c, path);
     c.records.append(fullWidthRecord(2));
-    c.rewrite(2);
+    testsupport::rewrite(c, 2);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(2)));
     if (haveAcl) {
         EXPECT_FALSE(aclBefore.empty());
@@ -367,7 +367,7 @@ TEST(OtherSystems, ACatalogWithCrLineEndsKeepsAllItsRecordsOnTheNextRewrite) {
     testsupport::loadCatalogFile(c, path);
     ASSERT_EQ(c.records.recordCount(), 3);
     c.records.append(fullWidthRecord(4));
-    c.rewrite(4);
+    testsupport::rewrite(c, 4);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(4)));
 }
 

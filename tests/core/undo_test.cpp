@@ -48,12 +48,12 @@ struct Session {
         take();
     }
     void take() {
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         snapshots.push_back({readFile(dir.file("base.txt")), recordsIn(c.records)});
     }
     void expectAt(std::size_t moment) {
         SCOPED_TRACE("as at moment " + std::to_string(moment));
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         EXPECT_EQ(recordsIn(c.records), snapshots[moment].records);
         // Compared as a whole: gtest prints megabytes for each differing string otherwise.
         EXPECT_TRUE(readFile(dir.file("base.txt")) == snapshots[moment].file);
@@ -102,9 +102,10 @@ Operation remove(int r) {
 Operation import(int count) {
     return [count](catalog::Catalog& c) {
         const int first = c.records.entryRow();
+        std::vector<Record> records;
         for (int i = 0; i < count; ++i)
-            c.records.append(testsupport::fullWidthRecord(first + i, 1));
-        c.history.appended(c.records, first, StepKind::Import);
+            records.push_back(testsupport::fullWidthRecord(first + i, 1));
+        c.history.append(c.records, std::move(records), StepKind::Import);
     };
 }
 
@@ -283,16 +284,18 @@ TEST(Steps, SayWhereTheyLeaveTheCurrentRowAndWhichFilmTheyTouched) {
 
 TEST(Steps, TellWhoeverListensOfEveryChange) {
     Session s(numbered({"1", "2"}));
-    int told = 0;
-    s.c.history.changed = [&] { ++told; };
+    int told = 0, alsoTold = 0;
+    s.c.history.addListener([&] { ++told; });
+    s.c.history.addListener([&] { ++alsoTold; });
     add("Garage")(s.c);
     s.c.history.undo(s.c.records);
     s.c.history.redo(s.c.records);
     s.c.history.undo(s.c.records);
     s.c.history.undo(s.c.records); // nothing left: nothing to tell
     // An import that appended nothing is no step.
-    s.c.history.appended(s.c.records, s.c.records.entryRow());
+    s.c.history.append(s.c.records, {}, StepKind::Import);
     EXPECT_EQ(told, 4);
+    EXPECT_EQ(alsoTold, 4);
     EXPECT_EQ(s.c.history.toUndo(), nullptr);
 }
 

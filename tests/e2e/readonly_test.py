@@ -2,7 +2,8 @@
 
 Adding a film shows it in the film list and then reports "File access denied." in the
 error box; the file keeps its content and its permissions, the entry fields keep what was
-typed, and the program goes on running."""
+typed, and the program goes on running. At the end it tries once more, and says that the
+film is not in base.txt."""
 
 import os
 import stat
@@ -13,6 +14,8 @@ from e2e_support import (
 
 KEPT = Film("Ирония судьбы", kol="2", rol="Андрей Мягков", note="Новогодний ")
 ADDED = "Служебный роман"
+NOT_SAVED_AT_END = ("Последние изменения каталога не удалось записать в файл базы \"base.txt\": "
+                    "в нём их нет, и с закрытием программы они пропадут.")
 
 
 def scenario(desktop, executable):
@@ -48,7 +51,10 @@ def scenario(desktop, executable):
                 "the files beside the program (no temporary file left behind)")
 
     desktop.key("alt+F4")
+    program.wait_message(NOT_SAVED_AT_END + "\n\nFile access denied.")
+    desktop.key("Return")
     check_equal(program.wait_exit(), 0, "the program's exit status after Alt+F4")
+    check_equal(read_bytes(catalog), content, "base.txt after the end")
 
 
 if __name__ == "__main__":

@@ -58,7 +58,7 @@ def scenario(desktop, executable):
     check_equal(lent_numbers(lent), ["3", "1"], "the lent films")
     desktop.key("alt+Cyrillic_ve")
     wait_for("the returned film to leave the list", lambda: lent_numbers(lent) == ["1"])
-    returned = [Film(f.name, f.kol, f.rol, f.note, "", "") if f.name == "Гараж" else f
+    returned = [Film(f.name, f.kol, f.rol, f.note, "") if f.name == "Гараж" else f
                 for f in FILMS]
     program.wait_file(CATALOG_FILE, lambda _date: catalog_bytes(returned, LOADED_DATE),
                       "base.txt after the return")

@@ -13,8 +13,25 @@ using Unkept = catalog::RecordStore::Unkept;
 
 Q_DECLARE_METATYPE(catalog::Refusal)
 Q_DECLARE_METATYPE(tableimport::Result)
+Q_DECLARE_METATYPE(catalog::EditOutcome)
 
 namespace {
+
+using EditKind = catalog::EditOutcome::Kind;
+
+catalog::EditOutcome outcomeOf(EditKind kind) {
+    catalog::EditOutcome outcome;
+    outcome.kind = kind;
+    return outcome;
+}
+
+// A message as the user sees it: "!" before an error box's text.
+QStringList shown(const std::vector<catalogmessages::Message>& messages) {
+    QStringList texts;
+    for (const catalogmessages::Message& m : messages)
+        texts << (m.error ? QStringLiteral("!") : QString()) + m.text;
+    return texts;
+}
 
 tableimport::Result addedWithout(std::vector<tableimport::NotAdded> notAdded, int added = 1) {
     tableimport::Result result;
@@ -34,18 +51,18 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString keep = QStringLiteral(" Чтобы не потерять это, изменения в файл не "
                                             "записываются. Закройте программу и проверьте файл.");
-        QTest::newRow("unread") << Refusal{Refusal::Kind::Unread}
+        QTest::newRow("unread") << Refusal{Refusal::Kind::Unread, {}}
                                 << QStringLiteral(
                                        "Файл базы \"base.txt\" не удалось прочитать. Чтобы не "
                                        "потерять записи в нём, изменения в файл не записываются. "
                                        "Закройте программу и проверьте файл.");
         QTest::newRow("incomplete")
-            << Refusal{Refusal::Kind::Incomplete}
+            << Refusal{Refusal::Kind::Incomplete, {}}
             << QStringLiteral("Файл базы \"base.txt\" прочитан не полностью. Чтобы не потерять "
                               "непрочитанные записи, изменения в файл не записываются. Закройте "
                               "программу и проверьте файл.");
         QTest::newRow("changed by another program")
-            << Refusal{Refusal::Kind::Changed}
+            << Refusal{Refusal::Kind::Changed, {}}
             << QStringLiteral("Файл базы \"base.txt\" изменила другая программа (или другая копия "
                               "этой) после того, как эта его прочитала. Чтобы не стереть те "
                               "изменения, запись в файл не сделана. Закройте программу и откройте "
@@ -58,15 +75,17 @@ private slots:
                    keep;
         QTest::newRow("a long line")
             << Refusal{Refusal::Kind::Unkept, {Unkept::Kind::LongLine, 12}}
-            << QStringLiteral("В файле базы \"base.txt\" строка 12 длиннее 165 символов, и её конец "
-                              "программа не показывает.") +
+            << QStringLiteral(
+                   "В файле базы \"base.txt\" строка 12 длиннее 165 символов, и её конец "
+                   "программа не показывает.") +
                    keep;
         QTest::newRow("a line break inside a line")
             << Refusal{Refusal::Kind::Unkept, {Unkept::Kind::LineBreakInside, 1}}
-            << QStringLiteral("В файле базы \"base.txt\" строки кончаются знаками CR LF (или LF), а "
-                              "в строке 1 есть ещё одиночный знак CR или LF: такой строки "
-                              "программа не записывает, и её поля могут быть показаны не на своих "
-                              "местах.") +
+            << QStringLiteral(
+                   "В файле базы \"base.txt\" строки кончаются знаками CR LF (или LF), а "
+                   "в строке 1 есть ещё одиночный знак CR или LF: такой строки "
+                   "программа не записывает, и её поля могут быть показаны не на своих "
+                   "местах.") +
                    keep;
         QTest::newRow("a character Windows-1251 lacks")
             << Refusal{Refusal::Kind::Unkept,
@@ -114,7 +133,8 @@ private slots:
         Result empty;
         empty.refusal = TableRefusal::Empty;
         QTest::newRow("an empty table")
-            << empty << QStringLiteral("Таблица пуста: в ней нет даже строки с названиями столбцов.");
+            << empty
+            << QStringLiteral("Таблица пуста: в ней нет даже строки с названиями столбцов.");
         Result noNames;
         noNames.refusal = TableRefusal::NoFilmNames;
         noNames.columnNames = {"Year", "Жанр"};
@@ -130,18 +150,18 @@ private slots:
                               "\"Title\"), и из неё ничего не добавлено. Столбцы в таблице: нет "
                               "названий.");
 
-        QTest::newRow("every row added") << addedWithout({}, 3)
-                                         << QStringLiteral("Добавлено фильмов: 3.");
+        QTest::newRow("every row added")
+            << addedWithout({}, 3) << QStringLiteral("Добавлено фильмов: 3.");
         QTest::newRow("each reason a row is left out")
-            << addedWithout({{2, RowFault::NoName},
-                             {3, RowFault::TooLong, catalog::colName},
-                             {4, RowFault::ForeignCharacter, catalog::colName},
+            << addedWithout({{2, RowFault::NoName, 0, ""},
+                             {3, RowFault::TooLong, catalog::colName, ""},
+                             {4, RowFault::ForeignCharacter, catalog::colName, ""},
                              {5, RowFault::NotADiskCount, catalog::colKol, "abc"},
                              {9, RowFault::DateNotRead, catalog::colDatOut, "31.02"},
-                             {10, RowFault::LineBreak, catalog::colName},
-                             {12, RowFault::TooLong, catalog::colText},
-                             {13, RowFault::TooLong, catalog::colRol},
-                             {15, RowFault::OpenQuote}})
+                             {10, RowFault::LineBreak, catalog::colName, ""},
+                             {12, RowFault::TooLong, catalog::colText, ""},
+                             {13, RowFault::TooLong, catalog::colRol, ""},
+                             {15, RowFault::OpenQuote, 0, ""}})
             << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 9."
                               "\nстрока 2: нет названия фильма"
                               "\nстрока 3: название длиннее 35 знаков"
@@ -225,6 +245,93 @@ private slots:
                  QStringLiteral("Таблицу нельзя записать в файл \"base.bak\": в нём каталог, "
                                 "каким он был при запуске программы, и эта копия пропала бы. "
                                 "Выберите другое имя файла."));
+    }
+
+    // After an edit: what stopped it or its save, in the window it shows in, and the word
+    // on base.bak after the save.
+    void editOutcomes_data() {
+        QTest::addColumn<catalog::EditOutcome>("outcome");
+        QTest::addColumn<QStringList>("messages");
+        const QString stale = catalogmessages::staleBackup(32);
+        const QString changed = catalogmessages::refusal({Refusal::Kind::Changed});
+
+        QTest::newRow("done") << outcomeOf(EditKind::Done) << QStringList{};
+        catalog::EditOutcome late = outcomeOf(EditKind::Done);
+        late.notDurable = 112;
+        late.staleBackup = catalog::StaleBackup{32};
+        QTest::newRow("done, not durable, base.bak stale")
+            << late << QStringList{QStringLiteral("!") + catalogmessages::notDurable(112), stale};
+
+        catalog::EditOutcome held = outcomeOf(EditKind::NotSaved);
+        held.systemError = "I/O error 32";
+        QTest::newRow("not saved: the system's error")
+            << held << QStringList{QStringLiteral("!I/O error 32")};
+        catalog::EditOutcome overtaken = outcomeOf(EditKind::NotSaved);
+        overtaken.refusal = {Refusal::Kind::Changed};
+        QTest::newRow("not saved: another program wrote the file meanwhile")
+            << overtaken << QStringList{changed};
+        catalog::EditOutcome unfit = outcomeOf(EditKind::NotSaved);
+        unfit.row = 7;
+        unfit.problems = {{catalog::colName, catalog::FieldFault::TooWide}};
+        QTest::newRow("not saved: a record that does not fit its line")
+            << unfit
+            << QStringList{QStringLiteral("!") +
+                           catalogmessages::recordNotWritable(7, unfit.problems)};
+
+        catalog::EditOutcome refused = outcomeOf(EditKind::Refused);
+        refused.refusal = {Refusal::Kind::Changed};
+        QTest::newRow("refused: changed by another program") << refused << QStringList{changed};
+        catalog::EditOutcome unread = outcomeOf(EditKind::Refused);
+        unread.systemError = "I/O error 32";
+        QTest::newRow("refused: the file could not be read")
+            << unread << QStringList{QStringLiteral("!I/O error 32")};
+
+        catalog::EditOutcome full = outcomeOf(EditKind::NotWritable);
+        full.appending = true;
+        full.row = 10000;
+        full.problems = {{catalog::colNum, catalog::FieldFault::TooWide}};
+        QTest::newRow("an add past 9999 records")
+            << full
+            << QStringList{QStringLiteral(
+                   "Запись не сохранена. В каталоге может быть не более 9999 записей.")};
+        catalog::EditOutcome fields = outcomeOf(EditKind::NotWritable);
+        fields.row = 3;
+        fields.problems = {{catalog::colRol, catalog::FieldFault::ForeignCharacter},
+                           {catalog::colName, catalog::FieldFault::TooWide},
+                           {catalog::colText, catalog::FieldFault::LineBreak}};
+        QTest::newRow("a change whose fields do not fit")
+            << fields
+            << QStringList{QStringLiteral(
+                   "Запись не сохранена. В поле «В главной роли» есть символы, которых нет в "
+                   "кодировке Windows-1251; в поле «Название фильма» не более 35 символов; в "
+                   "поле «Примечание» есть перевод строки.")};
+        QTest::newRow("no name") << outcomeOf(EditKind::NoName)
+                                 << QStringList{QStringLiteral(
+                                        "Введите хоть какое-нибудь название фильма")};
+        QTest::newRow("numbers too long")
+            << outcomeOf(EditKind::NumbersTooLong)
+            << QStringList{QStringLiteral("Запись не удалена: после удаления записи получили бы "
+                                          "номера больше 9999, а номер записи в файле базы не "
+                                          "длиннее четырёх цифр.")};
+        QTest::newRow("nothing to undo") << outcomeOf(EditKind::NothingToDo) << QStringList{};
+    }
+    void editOutcomes() {
+        QFETCH(catalog::EditOutcome, outcome);
+        QFETCH(QStringList, messages);
+        QCOMPARE(shown(catalogmessages::ofEdit(outcome)), messages);
+    }
+
+    void theEndOfTheRun() {
+        catalog::EditOutcome lost = outcomeOf(EditKind::NotSaved);
+        lost.systemError = "File access denied";
+        lost.staleBackup = catalog::StaleBackup{5};
+        QCOMPARE(shown(catalogmessages::atEnd(lost)),
+                 (QStringList{QStringLiteral("Последние изменения каталога не удалось записать в "
+                                             "файл базы \"base.txt\": в нём их нет, и с закрытием "
+                                             "программы они пропадут.\n\nFile access denied."),
+                              catalogmessages::staleBackup(5)}));
+        QCOMPARE(shown(catalogmessages::atEnd(outcomeOf(EditKind::NothingToDo))), QStringList{});
+        QCOMPARE(shown(catalogmessages::atEnd(outcomeOf(EditKind::Done))), QStringList{});
     }
 
     void saveNotConfirmedAndStaleBackup() {

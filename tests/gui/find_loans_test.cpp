@@ -18,22 +18,10 @@
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
+using testsupport::sixFilms;
 using testsupport::typeText;
 
 namespace {
-
-// Six films; four of them lent, two to the same person written in two cases.
-std::string sixFilms() {
-    return testsupport::catalogOf({
-        {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм ", "Маша",
-         "31.12.25"},
-        {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", "  .  .  "},
-        {"3", "Гараж", "1", "Лия Ахеджакова", "01.01.26", "Рязанов, ЁЛКИ ", "Борис", " 5. 1.26"},
-        {"4", "Берёзка", "x", "Андрей Миронов", "01.01.26", "", "маша", "давно"},
-        {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
-        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где?? ", "", ""},
-    });
-}
 
 // Runs body once a modal window of type T is active, opening it with open(); returns when
 // the window has closed, true when body ran. Whatever body leaves open is closed, so a
@@ -159,6 +147,7 @@ private slots:
     void daysSinceGivenSortAsNumbers();
     void aSortKeepsTheCurrentFilmInViewAndStaysUntilTheEnd();
     void findAllListsEveryMatch();
+    void findAllOpensInTheFilmListsOrderAfterASort();
     void findAllWithNoMatchSaysSoAndKeepsTheDialog();
 };
 
@@ -621,10 +610,11 @@ void FindLoansTest::returnTakesTheFilmOffTheListAsOneStep() {
         QCOMPARE(lent.Label1->accessibleName(), lent.Label1->text());
         pressKey(t, Qt::Key_Escape);
     }));
-    // Only the given-to name and its date have gone from the line.
+    // Only the given-to name and its date have gone from the line: the date as the empty
+    // "Дата:" field stores it, as an Add and an import store it.
     catalog::Record returned = before;
     returned.Out.clear();
-    returned.DatOut.clear();
+    returned.DatOut = regional::toCp1251(regional::emptyDateGiven());
     QCOMPARE(catalog::Record(w.catalog.records.row(3)), returned);
     const std::string line = catalog::catalogLine(returned) + "\r\n";
     QCOMPARE(h.baseText().substr(2 * line.size(), line.size()), line);
@@ -815,6 +805,38 @@ void FindLoansTest::findAllListsEveryMatch() {
         verifySelected(h, 5, QStringLiteral("Жестокий романс"));
     }
     QVERIFY(h.messages.texts.isEmpty());
+}
+
+void FindLoansTest::findAllOpensInTheFilmListsOrderAfterASort() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    const auto findAll = [&](const std::function<void(TfmFound&)>& body) {
+        QVERIFY(withModal<TfmFound>(
+            [&] {
+                QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                                           [&](TfmFind& find) {
+                                               find.edFind->setText(QStringLiteral("андрей"));
+                                               QTest::mouseClick(find.btFindAll, Qt::LeftButton);
+                                           }));
+            },
+            body));
+    };
+    // Sorted by the actor, then by number the other way round: the next search starts
+    // again from the film list's order each time.
+    for (const int section : {2, 0}) {
+        findAll([&](TfmFound& found) {
+            QCOMPARE(column(found.sgList, 0), (QStringList{"1", "4"}));
+            clickHeader(found.sgList, section);
+            QCOMPARE(column(found.sgList, 0), (QStringList{"4", "1"}));
+            pressKey(found.sgList, Qt::Key_Escape);
+        });
+    }
+    findAll([&](TfmFound& found) {
+        QCOMPARE(column(found.sgList, 0), (QStringList{"1", "4"}));
+        QCOMPARE(found.sgList->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        pressKey(found.sgList, Qt::Key_Escape);
+    });
 }
 
 void FindLoansTest::findAllWithNoMatchSaysSoAndKeepsTheDialog() {

@@ -11,12 +11,12 @@
 #include "controls/actorcombo.h"
 #include "core/tableexport.h"
 #include "core/tableformat.h"
-#include "forms/tabletransfer.h"
-#include "gui_input.h"
 #include "forms/catalogmessages.h"
 #include "forms/recordlistmodel.h"
-#include "samples.h"
+#include "forms/tabletransfer.h"
+#include "gui_input.h"
 #include "mainwindow_harness.h"
+#include "samples.h"
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
@@ -287,7 +287,8 @@ void TableTransferTest::importKeepsAnotherProgramsChange() {
     QVERIFY(withFileDialog([&] { chooseFileMenuItem(w, u'и'); }, [&](QFileDialog& dialog) {
         chooseFile(dialog, table);
     }));
-    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
+    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal(
+                                       testsupport::refusalOf(catalog::Refusal::Kind::Changed))});
     QCOMPARE(h.baseText(), theirs);
     QCOMPARE(h.rowCount(), 3);
 }

@@ -35,7 +35,7 @@
 namespace {
 
 int report(const platform::Exception& e) {
-    if (const auto* late = dynamic_cast<const catalog::CatalogNotDurable*>(&e)) {
+    if (const auto* late = dynamic_cast<const testsupport::NotDurable*>(&e)) {
         std::fprintf(stderr, "EInOutError %d: CatalogNotDurable %d: the new file is in place\n",
                      late->ErrorCode, late->ErrorCode);
         return 2;
@@ -57,7 +57,7 @@ int rewriteMany(const std::string& folder, int count, int repeat) {
             for (auto& r : testsupport::fullWidthRecords(count, pass % 2))
                 fresh.append(std::move(r));
             c.records = std::move(fresh);
-            c.rewrite(c.records.recordCount());
+            testsupport::rewrite(c, c.records.recordCount());
         }
     } catch (const platform::Exception& e) {
         return report(e);
@@ -67,7 +67,7 @@ int rewriteMany(const std::string& folder, int count, int repeat) {
 
 void rewriteAndSay(catalog::Catalog& c) {
     try {
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         std::printf("rewrite ok\n");
     } catch (const platform::EInOutError& e) {
         report(e);
@@ -111,7 +111,7 @@ int load(const std::string& folder, bool backup) {
         std::printf("record %s\n", catalog::catalogLine(c.records.row(r)).c_str());
     std::printf("%s\n", outcome.c_str());
     try {
-        c.rewrite(c.records.recordCount());
+        testsupport::rewrite(c, c.records.recordCount());
         std::printf("rewrite ok\n");
     } catch (const platform::EInOutError& e) {
         std::printf("rewrite error %d\n", e.ErrorCode);
@@ -132,7 +132,8 @@ int saves(const std::string& folder, int n) {
     testsupport::loadCatalogFile(c, platform::joinPath(folder, catalog::kCatalogFileName));
     for (int i = 0; i < n; ++i) {
         c.records.append(testsupport::fullWidthRecord(c.records.recordCount() + 1));
-        const int code = testsupport::ioErrorCodeOf([&] { c.rewrite(c.records.recordCount()); });
+        const int code =
+            testsupport::ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); });
         if (code == 0)
             std::printf("save ok\n");
         else
@@ -162,7 +163,8 @@ int main(int argc, char** argv) {
         if (count >= 0 && count <= catalog::kMaxRecords && repeat > 0)
             return rewriteMany(argv[1], count, repeat);
     }
-    std::fprintf(stderr, "usage: %s <folder> <records> [repeat]\n       %s load <folder> [backup]\n",
+    std::fprintf(stderr,
+                 "usage: %s <folder> <records> [repeat]\n       %s load <folder> [backup]\n",
                  argv[0], argv[0]);
     return 1;
 }

@@ -56,6 +56,10 @@ std::string catalogBytes(const std::vector<catalog::Record>& records) {
     return bytes;
 }
 
+std::string startingCatalog() {
+    return catalogBytes(fullWidthRecords(5, 1));
+}
+
 void loadCatalogFile(catalog::Catalog& c, const std::string& path) {
     c.BasePath = path;
     c.CurRow = 1;
@@ -69,6 +73,25 @@ int ioErrorCodeOf(const std::function<void()>& op) {
         return e.ErrorCode;
     }
     return 0;
+}
+
+void rewrite(catalog::Catalog& c, int n) {
+    const catalog::RewriteOutcome outcome = c.rewrite(n);
+    if (outcome.notDurable != 0)
+        throw NotDurable(outcome.notDurable);
+    switch (outcome.kind) {
+    case catalog::RewriteOutcome::Kind::Done: break;
+    case catalog::RewriteOutcome::Kind::Refused:
+        if (outcome.refusal.kind == catalog::Refusal::Kind::Changed)
+            throw platform::VersionChanged();
+        throw Refused(outcome.refusal);
+    case catalog::RewriteOutcome::Kind::NotWritable:
+        throw catalog::RecordNotWritable(outcome.row, outcome.problems);
+    }
+}
+
+catalog::Refusal refusalOf(catalog::Refusal::Kind kind) {
+    return {kind, {}};
 }
 
 catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line) {

@@ -23,15 +23,41 @@ std::vector<catalog::Record> fullWidthRecords(int count, int variant = 0);
 // The bytes such records have in the catalog file: each record's line and CR LF.
 std::string catalogBytes(const std::vector<catalog::Record>& records);
 
+// The catalog file that the tests of rewrites and of the backup find before each attempt:
+// five full-width records, of the other variant than those the tests write.
+std::string startingCatalog();
+
 // Loads the catalog file at path as the main window does: BasePath set, CurRow 1 first.
 void loadCatalogFile(catalog::Catalog& c, const std::string& path);
 
 // Runs op and returns the code of the EInOutError it threw, or 0 when it threw none.
 int ioErrorCodeOf(const std::function<void()>& op);
 
+// A new catalog file in place whose name the system could not make durable: the failure of
+// its code, as the tests tell it from the others.
+class NotDurable : public platform::EInOutError {
+public:
+    explicit NotDurable(int code) : platform::EInOutError(code) {}
+};
+// A rewrite refused before the file was touched, for the reason given.
+class Refused : public platform::Exception {
+public:
+    explicit Refused(const catalog::Refusal& why)
+        : platform::Exception("the catalog file may not be rewritten from memory"), refusal(why) {}
+    catalog::Refusal refusal;
+};
+// The rewrite of rows 1..n as the tests make it: whatever the catalog answers but a save
+// made whole is thrown, so that a test that did not expect it fails, and ioErrorCodeOf()
+// reads the code of a save not made durable as that of any other failure: NotDurable,
+// platform::VersionChanged for a file another program changed, Refused for the other
+// refusals and catalog::RecordNotWritable for a record that cannot be written.
+void rewrite(catalog::Catalog& c, int n);
+
 } // namespace testsupport
 
 namespace testsupport {
+// A refusal that names no place (Unread, Incomplete, Changed).
+catalog::Refusal refusalOf(catalog::Refusal::Kind kind);
 // The refusals of a catalog file that holds what its records do not, at a line.
 catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line);
 catalog::Refusal unreadableFrom(int line);

@@ -61,7 +61,7 @@ def scenario(desktop, executable):
     program.wait_active(LENT_TITLE)
     desktop.key("Tab")
     desktop.key("space")
-    returned = [Film(f.name, f.kol, f.rol, f.note, "", "") if f.out == "Борис" else f
+    returned = [Film(f.name, f.kol, f.rol, f.note, "") if f.out == "Борис" else f
                 for f in SEEDED]
     program.wait_file(CATALOG_FILE, {catalog_bytes(returned, SEED_DATE)},
                       "base.txt after the return")
