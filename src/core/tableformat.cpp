@@ -144,7 +144,12 @@ std::string_view formulaGuardRemoved(std::string_view cell) {
 }
 
 std::string formulaGuarded(std::string_view value) {
-    return needsFormulaGuard(value) ? "'" + std::string(value) : std::string(value);
+    std::string cell;
+    cell.reserve(value.size() + 1);
+    if (needsFormulaGuard(value))
+        cell += '\'';
+    cell += value;
+    return cell;
 }
 
 HeaderMeaning headerMeaning(std::string_view name) {

@@ -21,6 +21,8 @@ using catalog::kFieldWidths;
 namespace {
 
 constexpr char kEllipsis = '\x85'; // "…" in Windows-1251
+// The disk count where the table gives none, or one the field does not hold.
+const std::string kOneDisk = "1";
 
 // --- The encoding ----------------------------------------------------------------------
 
@@ -449,11 +451,11 @@ private:
         }
         std::string& kol = cells[catalog::colKol];
         if (kol.empty()) {
-            record.Kol = "1";
+            record.Kol = kOneDisk;
         } else if (isHeldCount(kol, rules_.decimalSeparator)) {
             record.Kol = std::move(kol);
         } else if (fit_) {
-            record.Kol = "1";
+            record.Kol = kOneDisk;
             fitted(FitKind::CountMadeOne, catalog::colKol);
         } else {
             return refuse(

@@ -331,7 +331,7 @@ TEST(TableGuess, TheUsersChoicesAreTakenAsGiven) {
 TEST(TableGuess, ThePreviewReadsOnlyTheRowsItShows) {
     std::string bytes = "Title;Notes\r\n";
     for (int i = 1; i <= 100; ++i)
-        bytes += "F" + std::to_string(i) + ";n\r\n";
+        bytes.append("F").append(std::to_string(i)).append(";n\r\n");
     bytes += "\"never closed\r\n"; // a reading to the end would meet it
     const tableimport::Layout layout = tableimport::settle(bytes, rules(), {});
     const auto rows = tableimport::preview(bytes, layout, 20);
@@ -555,7 +555,10 @@ std::string words(const tableimport::RowReport& row) {
         return "full";
     std::string out = "fitted";
     for (const Fitted& f : row.fitted)
-        out += " " + std::to_string(static_cast<int>(f.what)) + "/" + std::to_string(f.column);
+        out.append(" ")
+            .append(std::to_string(static_cast<int>(f.what)))
+            .append("/")
+            .append(std::to_string(f.column));
     return out;
 }
 
