@@ -197,8 +197,8 @@ private slots:
         Result fitted = addedWithout({}, 2);
         fitted.fitted = {{2, tableimport::FitKind::Shortened, catalog::colName},
                          {2, tableimport::FitKind::Replaced, catalog::colRol}};
-        QTest::newRow("rows fitted") << fitted
-                                     << QStringLiteral("Добавлено фильмов: 2. Из них подогнано: 1.");
+        QTest::newRow("rows fitted")
+            << fitted << QStringLiteral("Добавлено фильмов: 2. Из них подогнано: 1.");
 
         Result stopped = addedWithout({});
         stopped.stoppedAtLine = 4;
