@@ -7,7 +7,6 @@
 #include "core/csvtable.h"
 #include "core/tableformat.h"
 #include "platform/cp1251.h"
-#include "platform/files.h"
 
 namespace tableexport {
 
@@ -117,18 +116,16 @@ std::string tableText(const catalog::RecordStore& records, char separator) {
     return text;
 }
 
-void writeTable(const std::string& path, const catalog::RecordStore& records, char separator,
-                const std::string& catalogPath) {
-    // A table named by the user but standing for the catalog (base.txt chosen in the
-    // dialog, or a link to it) would replace the records by their spreadsheet.
-    if (!catalogPath.empty() && platform::sameFile(path, catalogPath))
-        throw platform::EInOutError(5);
-    const std::string text = tableText(records, separator);
-    platform::TextFile table;
-    table.assign(path);
-    table.rewrite();
-    table.write(text);
-    table.close();
+tableformat::Refusal writeTable(const std::string& path, const catalog::RecordStore& records,
+                                char separator, const std::string& catalogPath) {
+    // A table named by the user but standing for the catalog or its backup (base.txt or
+    // base.bak chosen in the dialog, or a link to one) would replace the records, or this
+    // morning's records, by their spreadsheet.
+    if (const auto refusal = tableformat::refusalOf(path, catalogPath);
+        refusal != tableformat::Refusal::None)
+        return refusal;
+    tableformat::writeTableFile(path, tableText(records, separator));
+    return tableformat::Refusal::None;
 }
 
 } // namespace tableexport

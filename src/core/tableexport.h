@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/recordstore.h"
+#include "core/tableformat.h"
 
 namespace tableexport {
 
@@ -14,9 +15,10 @@ namespace tableexport {
 std::string tableText(const catalog::RecordStore& records, char separator);
 
 // Writes the table to path, replacing an earlier file whole only once the new one is
-// complete. Throws platform::EInOutError; with code 5 and touching nothing when path is
-// the catalog file at catalogPath itself, however reached.
-void writeTable(const std::string& path, const catalog::RecordStore& records, char separator,
-                const std::string& catalogPath);
+// complete, and returns None. Touches nothing and says why when path is the catalog file
+// at catalogPath or its backup beside it, under any name (tableformat::refusalOf). Throws
+// platform::EInOutError when the file cannot be written.
+tableformat::Refusal writeTable(const std::string& path, const catalog::RecordStore& records,
+                                char separator, const std::string& catalogPath);
 
 } // namespace tableexport

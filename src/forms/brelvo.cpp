@@ -387,8 +387,10 @@ void TfmCatalog::TableExportItemClick() {
         return;
     // A failed write escapes as platform::EInOutError: the application shows the system's
     // message, and an older file of that name stays whole.
-    tableexport::writeTable(path.toStdString(), catalog.records, regional::listSeparator(),
-                            catalog.BasePath);
+    const tableformat::Refusal refused = tableexport::writeTable(
+        path.toStdString(), catalog.records, regional::listSeparator(), catalog.BasePath);
+    if (refused != tableformat::Refusal::None)
+        controls::showMessage(catalogmessages::tableRefused(refused));
 }
 
 void TfmCatalog::TableImportItemClick() {

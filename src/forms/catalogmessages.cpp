@@ -152,6 +152,9 @@ QString whyNotAdded(const tableimport::NotAdded& row) {
                                                : QStringLiteral("«%1»").arg(field)) +
                QStringLiteral(" длиннее %1 знаков").arg(catalog::kFieldWidths[row.column]);
     case RowFault::LineBreak: return QStringLiteral("в поле «%1» есть перевод строки").arg(field);
+    case RowFault::ControlCharacter:
+        return QStringLiteral("в поле «%1» есть управляющие символы или байты без знака")
+            .arg(field);
     }
     return {};
 }
@@ -172,6 +175,8 @@ QString importSummary(const tableimport::Result& result) {
     }
     constexpr std::size_t kRowsNamed = 10;
     QString text = QStringLiteral("Добавлено фильмов: %1.").arg(result.added);
+    if (const int fitted = tableimport::countsOf(result).fitted; fitted > 0)
+        text += QStringLiteral(" Из них подогнано: %1.").arg(fitted);
     if (!result.notAdded.empty()) {
         text += QStringLiteral("\nНе добавлено: %1.").arg(result.notAdded.size());
         for (std::size_t i = 0; i < result.notAdded.size() && i < kRowsNamed; ++i)
@@ -189,6 +194,53 @@ QString importSummary(const tableimport::Result& result) {
         text +=
             QStringLiteral("\nНе прочитаны столбцы: %1.").arg(quotedList(result.unknownColumns));
     return text;
+}
+
+QString reportWhatDone(const tableimport::RowReport& row) {
+    if (row.notAdded)
+        return QStringLiteral("не добавлена: ") + whyNotAdded(*row.notAdded);
+    if (row.pastFull)
+        return QStringLiteral("не добавлена: в каталоге может быть не более %1 записей")
+            .arg(catalog::kMaxRecords);
+    using tableimport::FitKind;
+    static const QString kWhat[tableimport::kFitKindCount] = {
+        QStringLiteral("укорочено"),
+        QStringLiteral("заменены символы"),
+        QStringLiteral("переводы строк заменены пробелами"),
+        QStringLiteral("убраны управляющие символы"),
+        QStringLiteral("количество дисков заменено на 1"),
+        QStringLiteral("дата не читается и оставлена пустой"),
+        QStringLiteral("дата не читается, поставлена сегодняшняя"),
+    };
+    // Each kind once, with the fields it touched.
+    QStringList parts;
+    for (int kind = 0; kind < tableimport::kFitKindCount; ++kind) {
+        QStringList fields;
+        for (const tableimport::Fitted& f : row.fitted)
+            if (static_cast<int>(f.what) == kind && !fields.contains(columnTitle(f.column)))
+                fields << columnTitle(f.column);
+        if (fields.isEmpty())
+            continue;
+        const bool oneField = kind == static_cast<int>(FitKind::CountMadeOne) ||
+                              kind == static_cast<int>(FitKind::DateEmptied) ||
+                              kind == static_cast<int>(FitKind::DateMadeToday);
+        parts << (oneField ? kWhat[kind] : kWhat[kind] + QStringLiteral(": ") + fields.join(", "));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString tableRefused(tableformat::Refusal refusal) {
+    switch (refusal) {
+    case tableformat::Refusal::None: break;
+    case tableformat::Refusal::CatalogFile:
+        return QStringLiteral("Таблицу нельзя записать в файл базы \"base.txt\": она заменила бы "
+                              "каталог. Выберите другое имя файла.");
+    case tableformat::Refusal::BackupFile:
+        return QStringLiteral("Таблицу нельзя записать в файл \"base.bak\": в нём каталог, каким "
+                              "он был при запуске программы, и эта копия пропала бы. Выберите "
+                              "другое имя файла.");
+    }
+    return {};
 }
 
 namespace {

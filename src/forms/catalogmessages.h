@@ -9,6 +9,7 @@
 
 #include "core/catalog.h"
 #include "core/editor.h"
+#include "core/tableformat.h"
 #include "core/tableimport.h"
 #include "core/undo.h"
 
@@ -28,6 +29,10 @@ QString staleBackup(int code);
 // of them named, with their lines and why), where it stopped, the columns left out; or why
 // the table was refused whole.
 QString importSummary(const tableimport::Result& result);
+// The report table's "Что сделано" for one row: "не добавлена: ..." or what fitting changed.
+QString reportWhatDone(const tableimport::RowReport& row);
+// Why a table is not written where the user chose (refusal is not None).
+QString tableRefused(tableformat::Refusal refusal);
 
 // One window of words: a plain message, or an error box.
 struct Message {

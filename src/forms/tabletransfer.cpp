@@ -53,7 +53,9 @@ std::optional<std::string> dateGivenToStore(std::string_view cell) {
     const QString text = regional::fromCp1251(cell);
     const QChar separator = regional::dateSeparator();
     const QString format = regional::shortDateFormat();
-    const QStringList parts = text.split(separator);
+    // Split as the date field splits a stored date: on its own two separators, whatever
+    // they are, so that a catalog's "05/01/24" comes back as it went out.
+    const QStringList parts = regional::dateGivenParts(text, separator).value_or(QStringList{});
     if (parts.size() == 3 && blankOrDigits(parts[0], 2) && blankOrDigits(parts[1], 2) &&
         parts[2].size() == 2 && blankOrDigits(parts[2], 2) &&
         !parts[2].contains(QLatin1Char(' '))) {
@@ -79,14 +81,27 @@ std::optional<std::string> dateGivenToStore(std::string_view cell) {
     return regional::toCp1251(stored);
 }
 
+std::optional<std::string> dateOfChangeToStore(std::string_view cell) {
+    // A day of the calendar, its three numbers in the user's order or in one a spreadsheet
+    // or another PC writes (day first, month first, year first), as wide as the field.
+    if (cell.size() > static_cast<std::size_t>(catalog::kFieldWidths[catalog::colDate]))
+        return std::nullopt;
+    const QString text = regional::fromCp1251(cell);
+    for (const QString& order : {regional::shortDateFormat(), QStringLiteral("d.M.y"),
+                                 QStringLiteral("M.d.y"), QStringLiteral("y.M.d")})
+        if (regional::readDateGiven(text, order, regional::dateSeparator()))
+            return std::string(cell);
+    return std::nullopt;
+}
+
 tableimport::Rules importRules() {
     tableimport::Rules rules;
     rules.today = regional::toCp1251(regional::todayDateText());
-    // What the empty date field stores: blank positions and the separators.
-    const QChar separator = regional::dateSeparator();
-    rules.emptyDateGiven = regional::toCp1251(QStringLiteral("  %1  %1  ").arg(separator));
+    rules.emptyDateGiven = regional::toCp1251(regional::emptyDateGiven());
     rules.dateGiven = dateGivenToStore;
+    rules.dateOfChange = dateOfChangeToStore;
     rules.listSeparator = regional::listSeparator();
+    rules.decimalSeparator = regional::toCp1251(QString(regional::decimalSeparator())).front();
     return rules;
 }
 

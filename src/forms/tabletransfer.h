@@ -25,6 +25,10 @@ QString chooseTableToRead(QWidget* parent, const std::string& folder);
 // date the user's format reads (a four-digit year) is written in that form.
 std::optional<std::string> dateGivenToStore(std::string_view cell);
 
+// A date of change from a table as the record stores it (as it stands), or nothing when it
+// does not read as a date.
+std::optional<std::string> dateOfChangeToStore(std::string_view cell);
+
 // The import's rules under the user's regional settings, today.
 tableimport::Rules importRules();
 

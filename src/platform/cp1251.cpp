@@ -54,9 +54,13 @@ void appendUtf8(std::string& out, char32_t ch) {
     } else if (ch < 0x800) {
         out += static_cast<char>(0xC0 | (ch >> 6));
         out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        // The code page's characters all lie below U+10000.
+    } else if (ch < 0x10000) {
         out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (ch & 0x3F));
     }
@@ -64,7 +68,7 @@ void appendUtf8(std::string& out, char32_t ch) {
 
 // The next character of UTF-8 text at i, advancing i past it; -1 for a byte that does not
 // start a valid sequence (then i moves by that byte alone).
-std::int32_t nextUtf8(std::string_view s, std::size_t& i) {
+std::int32_t nextUtf8Char(std::string_view s, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(s[i++]);
     if (lead < 0x80)
         return lead;
@@ -153,7 +157,7 @@ std::string toCp1251(std::string_view utf8, bool* ok) {
             }
             ch = ((lead & 0x1F) << 6) | (next & 0x3F);
         } else {
-            ch = nextUtf8(utf8, i);
+            ch = nextUtf8Char(utf8, i);
         }
         const int byte = ch < 0 ? -1 : cp1251ByteOf(static_cast<char32_t>(ch));
         if (byte < 0) {
@@ -184,7 +188,7 @@ Utf8Reading readAsUtf8(std::string_view bytes) noexcept {
         }
         if (twoByteCyrillic(bytes, i))
             i += 2;
-        else if (nextUtf8(bytes, i) < 0)
+        else if (nextUtf8Char(bytes, i) < 0)
             return {false, 0};
     }
     return reading;
@@ -215,13 +219,121 @@ std::size_t utf8ToCp1251(std::string_view bytes, char* out, std::vector<std::siz
         bytes.remove_prefix(kUtf8ByteOrderMark.size());
     std::size_t n = 0;
     for (std::size_t i = 0; i < bytes.size(); ++n) {
-        const std::int32_t ch = nextUtf8(bytes, i);
+        const std::int32_t ch = nextUtf8Char(bytes, i);
         const int byte = ch < 0 ? -1 : cp1251ByteOf(static_cast<char32_t>(ch));
         if (byte < 0)
             foreign.push_back(n);
         out[n] = byte < 0 ? '?' : static_cast<char>(byte);
     }
     return n;
+}
+
+std::int32_t nextUtf8(std::string_view text, std::size_t& i) noexcept {
+    return nextUtf8Char(text, i);
+}
+
+namespace {
+
+struct Nearest {
+    char32_t ch;
+    const char* text; // Windows-1251
+};
+// Characters a table from another program often holds and the code page lacks, sorted by
+// character; the Latin letters with marks that are one plain letter are in the strings
+// below.
+constexpr Nearest kNearest[] = {
+    {0x00C6, "AE"},   {0x00D0, "D"},    {0x00D7, "x"},    {0x00D8, "O"},    {0x00DE, "Th"},
+    {0x00DF, "ss"},   {0x00E6, "ae"},   {0x00F0, "d"},    {0x00F7, "/"},    {0x00F8, "o"},
+    {0x00FE, "th"},   {0x0110, "D"},    {0x0111, "d"},    {0x0126, "H"},    {0x0127, "h"},
+    {0x0131, "i"},    {0x0132, "IJ"},   {0x0133, "ij"},   {0x0138, "k"},    {0x013F, "L"},
+    {0x0140, "l"},    {0x0141, "L"},    {0x0142, "l"},    {0x0149, "'n"},   {0x014A, "N"},
+    {0x014B, "n"},    {0x0152, "OE"},   {0x0153, "oe"},   {0x0166, "T"},    {0x0167, "t"},
+    {0x0192, "f"},    {0x02B9, "'"},    {0x02BA, "\""},   {0x02BB, "\x91"}, {0x02BC, "\x92"},
+    {0x02C6, "^"},    {0x02DC, "~"},    {0x2000, " "},    {0x2001, " "},    {0x2002, " "},
+    {0x2003, " "},    {0x2004, " "},    {0x2005, " "},    {0x2006, " "},    {0x2007, " "},
+    {0x2008, " "},    {0x2009, " "},    {0x200A, " "},    {0x200B, ""},     {0x200C, ""},
+    {0x200D, ""},     {0x2010, "-"},    {0x2011, "-"},    {0x2012, "-"},    {0x2015, "\x97"},
+    {0x2016, "||"},   {0x2017, "_"},    {0x201B, "\x91"}, {0x201F, "\x93"}, {0x2024, "."},
+    {0x2025, ".."},   {0x2027, "\xB7"}, {0x202F, "\xA0"}, {0x2032, "'"},    {0x2033, "\""},
+    {0x2035, "'"},    {0x2036, "\""},   {0x2043, "-"},    {0x2044, "/"},    {0x205F, " "},
+    {0x2060, ""},     {0x2190, "<-"},   {0x2191, "^"},    {0x2192, "->"},   {0x2193, "v"},
+    {0x2194, "<->"},  {0x21D0, "<="},   {0x21D2, "=>"},   {0x21D4, "<=>"},  {0x2212, "-"},
+    {0x2215, "/"},    {0x2219, "\xB7"}, {0x2260, "!="},   {0x2264, "<="},   {0x2265, ">="},
+    {0x2500, "-"},    {0x27F5, "<-"},   {0x27F6, "->"},   {0x27F7, "<->"},  {0x3000, " "},
+    {0x301D, "\x93"}, {0x301E, "\x94"}, {0xFE58, "\x97"}, {0xFE63, "-"},    {0xFEFF, ""},
+    {0xFF02, "\""},   {0xFF07, "'"},    {0xFF0D, "-"},
+};
+
+static_assert(std::is_sorted(std::begin(kNearest), std::end(kNearest),
+                             [](const Nearest& a, const Nearest& b) { return a.ch < b.ch; }));
+
+// The plain letter of each character from U+00C0 (Latin-1's letters, Latin Extended-A and
+// -B), and from U+1E00 (Latin Extended Additional); "?" where there is none.
+constexpr std::string_view kLatinFromC0 =
+    "AAAAAA?CEEEEIIII?NOOOOO??UUUUY??aaaaaa?ceeeeiiii?nooooo??uuuuy?y"
+    "AaAaAaCcCcCcCcDd??EeEeEeEeEeGgGgGgGgHh??IiIiIiIiI???JjKk?LlLlLl?"
+    "???NnNnNn???OoOoOo??RrRrRrSsSsSsSsTtTt??UuUuUuUuUuUuWwYyYZzZzZzs"
+    "????????????????????????????????Oo?????????????Uu???????????????"
+    "?????????????AaIiOoUuUuUuUuUu?AaAa????GgKkOoOo??j???Gg??NnAa????"
+    "AaAaEeEeIiIiOoOoRrRrUuUuSsTt??Hh??????AaEeOoOoOoOoYy????????????"
+    "????????????????";
+constexpr std::string_view kLatinFrom1E00 =
+    "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMm"
+    "MmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRrSsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVv"
+    "WwWwWwWwWwXxXxYyZzZzZzhtwy?s????AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEe"
+    "EeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy??????";
+
+} // namespace
+
+std::string_view nearestInCp1251(char32_t ch) noexcept {
+    const auto it = std::lower_bound(std::begin(kNearest), std::end(kNearest), ch,
+                                     [](const Nearest& n, char32_t c) { return n.ch < c; });
+    if (it != std::end(kNearest) && it->ch == ch)
+        return it->text;
+    const auto letterIn = [ch](std::string_view letters, char32_t from) -> std::string_view {
+        if (ch < from || ch - from >= letters.size())
+            return {};
+        return letters.substr(ch - from, 1);
+    };
+    if (const std::string_view letter = letterIn(kLatinFromC0, 0xC0); !letter.empty())
+        return letter;
+    if (const std::string_view letter = letterIn(kLatinFrom1E00, 0x1E00); !letter.empty())
+        return letter;
+    return "?";
+}
+
+std::string utf16ToUtf8(std::string_view bytes) {
+    bool bigEndian = false;
+    if (bytes.starts_with("\xFF\xFE")) {
+        bytes.remove_prefix(2);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        bigEndian = true;
+        bytes.remove_prefix(2);
+    }
+    const auto unitAt = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t ch = unitAt(i);
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (ch >= 0xD800 && ch <= 0xDFFF)
+            ch = 0xFFFD;
+        appendUtf8(out, ch);
+    }
+    if (i < bytes.size())
+        appendUtf8(out, 0xFFFD);
+    return out;
 }
 
 } // namespace codepage

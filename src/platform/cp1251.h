@@ -7,6 +7,7 @@
 // Windows-1251 decoder, and the core converts without Qt.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,19 @@ bool isUtf16Text(std::string_view bytes) noexcept;
 // code page lacks, or a byte that is not part of valid UTF-8, becomes "?" and its place in
 // out is appended to foreign, in order.
 std::size_t utf8ToCp1251(std::string_view bytes, char* out, std::vector<std::size_t>& foreign);
+
+// The next character of UTF-8 text at i, advancing i past it; -1 for a byte that does not
+// start a valid sequence (then i moves past that byte alone).
+std::int32_t nextUtf8(std::string_view text, std::size_t& i) noexcept;
+
+// The nearest Windows-1251 text for a character the code page lacks: a dash or minus of
+// another kind "-", an arrow "->", a Latin letter with a mark the letter without it, quotes
+// and spaces of other kinds their nearest kin, a character of no width nothing; "?" for
+// any other.
+std::string_view nearestInCp1251(char32_t ch) noexcept;
+
+// UTF-16 bytes as UTF-8 text: little-endian unless a byte-order mark says otherwise (the
+// mark is dropped). A lone surrogate, or an odd last byte, becomes U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes);
 
 } // namespace codepage

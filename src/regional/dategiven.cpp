@@ -4,10 +4,25 @@
 
 namespace regional {
 
+std::optional<QStringList> dateGivenParts(const QString& stored, QChar separator) {
+    QList<qsizetype> marks;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if ((stored[i] < QLatin1Char('0') || stored[i] > QLatin1Char('9')) &&
+            stored[i] != QLatin1Char(' '))
+            marks << i;
+    if (marks.size() != 2) {
+        const QStringList parts = stored.split(separator);
+        return parts.size() == 3 ? std::optional<QStringList>(parts) : std::nullopt;
+    }
+    return QStringList{stored.left(marks[0]), stored.mid(marks[0] + 1, marks[1] - marks[0] - 1),
+                       stored.mid(marks[1] + 1)};
+}
+
 std::optional<QDate> readDateGiven(const QString& stored, const QString& format, QChar separator) {
-    const QStringList parts = stored.split(separator);
-    if (parts.size() != 3)
+    const std::optional<QStringList> split = dateGivenParts(stored, separator);
+    if (!split)
         return std::nullopt;
+    const QStringList& parts = *split;
     const qsizetype dayAt = format.indexOf(QLatin1Char('d'));
     const qsizetype monthAt = format.indexOf(QLatin1Char('M'));
     const qsizetype yearAt = format.indexOf(QLatin1Char('y'));

@@ -136,9 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                    cp(" НАЗВАНИЕ ФИЛЬМА \tв главной РОЛИ\tПослёднее изменение\r\n"
                       "Зеркало\tМаргарита Терехова\t\r\n"),
                    {rec({"1", "Зеркало", "1", "Маргарита Терехова", kToday, "", "", "  .  .  "})}},
+        // A "Media" column holds a kind of disk, not a count.
         ImportCase{"other_english_names",
                    "Name;Media;Actor;Description;Loaned to\r\nFilm;3;Someone;Note;Vasya\r\n",
-                   {rec({"1", "Film", "3", "Someone", kToday, "Note ", "Vasya", "  .  .  "})}},
+                   {rec({"1", "Film", "1", "Someone", kToday, "Note ", "Vasya", "  .  .  "})},
+                   {"Media"}},
         ImportCase{"formula_guard_taken_off",
                    "Title;Notes;Actors\r\n'=SUM(A1);''=x;'-1\r\n'abc;'@home;+z|y\r\n",
                    {rec({"1", "=SUM(A1)", "1", "-1", kToday, "'=x ", "", "  .  .  "}),
@@ -286,8 +288,7 @@ TEST(TableExport, NeverWritesOverTheCatalogAndLeavesAnOlderFileWhole) {
     writeFile(base, testsupport::catalogBytes({rec({"1", "A"})}));
     catalog::RecordStore store;
     store.append(rec({"1", "B"}));
-    EXPECT_EQ(testsupport::ioErrorCodeOf([&] { tableexport::writeTable(base, store, ';', base); }),
-              5);
+    EXPECT_EQ(tableexport::writeTable(base, store, ';', base), tableformat::Refusal::CatalogFile);
     EXPECT_EQ(readFile(base), testsupport::catalogBytes({rec({"1", "A"})}));
 
     const std::string table = dir.file("old.csv");
@@ -299,7 +300,7 @@ TEST(TableExport, NeverWritesOverTheCatalogAndLeavesAnOlderFileWhole) {
     EXPECT_EQ(testsupport::listFolder(dir.path()), "base.txt old.csv");
 
     const std::string fresh = dir.file("База фильмов.csv");
-    tableexport::writeTable(fresh, store, ';', base);
+    EXPECT_EQ(tableexport::writeTable(fresh, store, ';', base), tableformat::Refusal::None);
     EXPECT_EQ(readFile(fresh), tableexport::tableText(store, ';'));
 }
 
@@ -356,9 +357,8 @@ TEST(TableExport, NeverWritesOverTheCatalogByAnotherNameOfIt) {
         writeFile(base, catalogFile);
         const std::string chosen = c.make(dir);
         const std::string before = testsupport::listFolder(dir.path());
-        EXPECT_EQ(
-            testsupport::ioErrorCodeOf([&] { tableexport::writeTable(chosen, store, ';', base); }),
-            5);
+        EXPECT_EQ(tableexport::writeTable(chosen, store, ';', base),
+                  tableformat::Refusal::CatalogFile);
         EXPECT_EQ(readFile(base), catalogFile);
         EXPECT_EQ(readFile(chosen), catalogFile);
         EXPECT_EQ(testsupport::listFolder(dir.path()), before);

@@ -190,6 +190,16 @@ private slots:
             << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 12.") + named +
                    QStringLiteral("\n(и ещё строк: 2)\nНе прочитаны столбцы: «Genre».");
 
+        QTest::newRow("a control character")
+            << addedWithout({{3, RowFault::ControlCharacter, catalog::colRol, ""}})
+            << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 1.\nстрока 3: в поле «В "
+                              "главной роли» есть управляющие символы или байты без знака");
+        Result fitted = addedWithout({}, 2);
+        fitted.fitted = {{2, tableimport::FitKind::Shortened, catalog::colName},
+                         {2, tableimport::FitKind::Replaced, catalog::colRol}};
+        QTest::newRow("rows fitted")
+            << fitted << QStringLiteral("Добавлено фильмов: 2. Из них подогнано: 1.");
+
         Result stopped = addedWithout({});
         stopped.stoppedAtLine = 4;
         QTest::newRow("stopped at 9,999 records")
@@ -201,6 +211,40 @@ private slots:
         QFETCH(tableimport::Result, result);
         QFETCH(QString, text);
         QCOMPARE(catalogmessages::importSummary(result), text);
+    }
+
+    void reportSaysWhatWasDoneToARow() {
+        using tableimport::FitKind;
+        using tableimport::RowReport;
+        const tableimport::NotAdded noName{3, tableimport::RowFault::NoName, 0, ""};
+        RowReport out{3, &noName, false, {}};
+        QCOMPARE(catalogmessages::reportWhatDone(out),
+                 QStringLiteral("не добавлена: нет названия фильма"));
+        RowReport full{9, nullptr, true, {}};
+        QCOMPARE(catalogmessages::reportWhatDone(full),
+                 QStringLiteral("не добавлена: в каталоге может быть не более 9999 записей"));
+        RowReport fitted{4,
+                         nullptr,
+                         false,
+                         {{4, FitKind::Replaced, catalog::colOut},
+                          {4, FitKind::CountMadeOne, catalog::colKol},
+                          {4, FitKind::Shortened, catalog::colName},
+                          {4, FitKind::Shortened, catalog::colOut},
+                          {4, FitKind::DateEmptied, catalog::colDatOut}}};
+        QCOMPARE(catalogmessages::reportWhatDone(fitted),
+                 QStringLiteral("укорочено: Название фильма, Отдал (кому); заменены символы: "
+                                "Отдал (кому); количество дисков заменено на 1; дата не читается "
+                                "и оставлена пустой"));
+    }
+
+    void tableRefusals() {
+        QCOMPARE(catalogmessages::tableRefused(tableformat::Refusal::CatalogFile),
+                 QStringLiteral("Таблицу нельзя записать в файл базы \"base.txt\": она заменила "
+                                "бы каталог. Выберите другое имя файла."));
+        QCOMPARE(catalogmessages::tableRefused(tableformat::Refusal::BackupFile),
+                 QStringLiteral("Таблицу нельзя записать в файл \"base.bak\": в нём каталог, "
+                                "каким он был при запуске программы, и эта копия пропала бы. "
+                                "Выберите другое имя файла."));
     }
 
     // After an edit: what stopped it or its save, in the window it shows in, and the word

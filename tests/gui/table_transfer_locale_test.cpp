@@ -12,6 +12,7 @@
 #include "core/tableexport.h"
 #include "core/tableformat.h"
 #include "forms/catalogmessages.h"
+#include "forms/recordlistmodel.h"
 #include "forms/tabletransfer.h"
 #include "gui_input.h"
 #include "mainwindow_harness.h"
@@ -115,6 +116,7 @@ private slots:
     void cancelledDialogsChangeNothing();
     void dateGivenFromATable_data();
     void dateGivenFromATable();
+    void daysAreCountedUnderEverySeparator();
 };
 
 void TableTransferTest::fileMenuHoldsBothItemsBetweenExportAndExit() {
@@ -194,8 +196,20 @@ void TableTransferTest::aFailedExportSaysWhyAndLeavesTheOldFile() {
                                chooseFile(dialog, QString::fromStdString(h.basePath()));
                            },
                            true));
-    QTRY_COMPARE(h.messages.texts, QStringList{QStringLiteral("File access denied.")});
+    QTRY_COMPARE(h.messages.texts,
+                 QStringList{catalogmessages::tableRefused(tableformat::Refusal::CatalogFile)});
     QCOMPARE(h.baseText(), before);
+
+    // Nor onto the backup of this morning's catalog, which the user may need.
+    h.messages.texts.clear();
+    const std::string backup = h.dir.file("base.bak");
+    writeFile(backup, "this morning");
+    QVERIFY(withFileDialog(
+        [&] { chooseFileMenuItem(w, u'т'); },
+        [&](QFileDialog& dialog) { chooseFile(dialog, QString::fromStdString(backup)); }, true));
+    QTRY_COMPARE(h.messages.texts,
+                 QStringList{catalogmessages::tableRefused(tableformat::Refusal::BackupFile)});
+    QCOMPARE(readFile(backup), std::string("this morning"));
 }
 
 void TableTransferTest::importAddsTheRowsAndSaysWhatHappened() {
@@ -302,7 +316,14 @@ void TableTransferTest::dateGivenFromATable_data() {
     QTest::newRow("a four-digit year becomes two") << (russian ? "12.3.2005" : "3/12/2005")
                                                    << (russian ? "12.03.05" : "03/12/05");
     QTest::newRow("no such day") << (russian ? "31.02.05" : "02/31/05") << "-";
-    QTest::newRow("another separator") << (russian ? "12/03/05" : "12.03.05") << "-";
+    // A catalog from another PC: the date field reads its separators, and so does the import.
+    QTest::newRow("another separator stays")
+        << (russian ? "12/03/05" : "12.03.05") << (russian ? "12/03/05" : "12.03.05");
+    QTest::newRow("dashes stay") << (russian ? "12-03-05" : "03-12-05")
+                                 << (russian ? "12-03-05" : "03-12-05");
+    QTest::newRow("a four-digit year under dashes")
+        << (russian ? "12-3-2005" : "3-12-2005") << (russian ? "12.03.05" : "03/12/05");
+    QTest::newRow("no such day under slashes") << (russian ? "31/02/05" : "02.31.05") << "-";
     QTest::newRow("no date at all") << "вчера" << "-";
     QTest::newRow("year missing") << (russian ? "12.03." : "03/12/") << "-";
 }
@@ -312,6 +333,31 @@ void TableTransferTest::dateGivenFromATable() {
     QFETCH(QString, stored);
     const auto result = tabletransfer::dateGivenToStore(regional::toCp1251(cell));
     QCOMPARE(result ? regional::fromCp1251(*result) : QStringLiteral("-"), stored);
+}
+
+void TableTransferTest::daysAreCountedUnderEverySeparator() {
+    // The lent-disks window's "Дней" reads every date given that the date field reads.
+    const QDate given = QDate::currentDate().addDays(-3);
+    const auto stored = tabletransfer::dateGivenToStore(
+        regional::toCp1251(given.toString(regional::shortDateFormat())));
+    QVERIFY(stored && stored->size() == 8);
+    catalog::RecordStore store;
+    std::vector<int> rows;
+    for (const char separator : {stored->at(2), '.', '/', '-'}) {
+        std::string date = *stored;
+        date[2] = date[5] = separator;
+        store.append(testsupport::recordOf(
+            {std::to_string(rows.size() + 1), "F", "1", "", "", "", "Петя", date}));
+        rows.push_back(static_cast<int>(rows.size()) + 1);
+    }
+    static const RecordListModel::Column columns[] = {{u"Дней", RecordListModel::kDaysSinceGiven,
+                                                       45, RecordListModel::SortBy::Days,
+                                                       Qt::AlignRight}};
+    RecordListModel model(columns);
+    model.load(store, rows, 0, Qt::AscendingOrder);
+    QCOMPARE(model.rowCount(), 4);
+    for (int r = 0; r < model.rowCount(); ++r)
+        QCOMPARE(model.data(model.index(r, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
 }
 
 BRELVO_GUI_TEST_MAIN(TableTransferTest)
