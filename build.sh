@@ -68,8 +68,9 @@ case "${1:-}" in
         install_packages "${build_packages[@]}"
         build OFF Brelvo1_0
         cmake --install build --prefix "$folder" >/dev/null
-        move_old_catalog "$repo/build/src" "$folder"
         add_to_desktop_menu "$folder" "$repo/src/resources"
+        # Last, beside the line that names the catalog: what happened to a catalog of old.
+        move_old_catalog "$repo/build/src" "$folder"
         echo "Brelvo is in $folder; its catalog is $folder/base.txt."
         exec "$folder/Brelvo1_0"
         ;;
