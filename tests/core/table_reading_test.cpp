@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@
 #include "platform/files.h"
 #include "samples.h"
 #include "tempdir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "process.h"
+#endif
 
 namespace {
 
@@ -617,8 +624,21 @@ TEST(TableReport, GoesToTheProgramsFolderBesideAReadOnlyFolder) {
     writeFile(program.file("base.txt"), "");
     const std::string folder = tables.file("cd");
     testsupport::makeFolder(folder);
-    writeFile(folder + "/films.csv", "Title\r\n");
-    testsupport::makeReadOnly(folder);
+#ifndef _WIN32
+    // Root writes into a folder without write permission: a file system mounted read-only
+    // stops root too.
+    std::optional<testsupport::TmpfsMount> disk;
+    if (::geteuid() == 0) {
+        disk.emplace(folder, "size=64k,mode=0755");
+        ASSERT_TRUE(disk->mounted()) << disk->error();
+        writeFile(folder + "/films.csv", "Title\r\n");
+        ASSERT_TRUE(disk->remountReadOnly());
+    } else
+#endif
+    {
+        writeFile(folder + "/films.csv", "Title\r\n");
+        testsupport::makeReadOnly(folder);
+    }
     try {
         writeFile(folder + "/probe", "");
         std::filesystem::remove(testsupport::fsPath(folder + "/probe"));
@@ -629,6 +649,10 @@ TEST(TableReport, GoesToTheProgramsFolderBesideAReadOnlyFolder) {
                                        program.file("base.txt")),
               program.file("films - отчёт импорта.csv"));
     EXPECT_EQ(testsupport::listFolder(folder), "films.csv");
+#ifndef _WIN32
+    if (disk)
+        return;
+#endif
     std::filesystem::permissions(testsupport::fsPath(folder), std::filesystem::perms::owner_all);
 }
 
