@@ -2,9 +2,10 @@
 # Brelvo's set-up on Debian 12: installs what the build needs, builds, then either starts
 # the program or runs every test.
 #
-#   ./build.sh run [FOLDER]  build, install into FOLDER (~/Brelvo unless given) and start
-#                            the program there (in your desktop session); its catalog
-#                            lives in that folder, never in build/
+#   ./build.sh run [FOLDER]  build, install into FOLDER (~/Brelvo unless given), put it
+#                            into the desktop's menu and start the program there (in your
+#                            desktop session); its catalog lives in that folder, never in
+#                            build/
 #   ./build.sh test          build and run all tests through CTest; also installs what the
 #                            tests need and enables their locales in /etc/locale.gen
 #   ./build.sh windows       cross-build Brelvo1_0.exe for Windows (tools/windows.sh)
@@ -16,19 +17,23 @@ caller=$PWD
 cd "$(dirname "$0")"
 repo=$(pwd -P)
 
-# What building and running the program needs.
-build_packages=(build-essential cmake qt6-base-dev)
+# What building and running the program needs: Qt's own texts in Russian come from
+# qt6-translations-l10n, compiled into the program.
+build_packages=(build-essential cmake qt6-base-dev qt6-translations-l10n)
 # What the tests need beyond that: their frameworks, the locales they run under, a
 # private X desktop (server, window manager, session and accessibility buses, input and
 # screenshot tools) for the end-to-end tests, and the disks of other kinds that the
-# catalog tests make and mount (FAT and exFAT through FUSE, ext2; access control lists).
+# catalog tests make and mount (FAT and exFAT through FUSE, ext2; access control lists);
+# the checker of the desktop entry.
 test_packages=(googletest libgtest-dev locales
                xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3
                python3-pyatspi openbox fonts-dejavu-core
-               dosfstools fusefat exfatprogs exfat-fuse e2fsprogs mount acl)
+               dosfstools fusefat exfatprogs exfat-fuse e2fsprogs mount acl
+               desktop-file-utils)
 
 . tools/debian.sh
 . tools/old-catalog.sh
+. tools/desktop-menu.sh
 
 # The tests run under Russian and American locales, and under some whose short dates do
 # not fit the catalog's date field as they stand.
@@ -63,6 +68,8 @@ case "${1:-}" in
         install_packages "${build_packages[@]}"
         build OFF Brelvo1_0
         cmake --install build --prefix "$folder" >/dev/null
+        add_to_desktop_menu "$folder" "$repo/src/resources"
+        # Last, beside the line that names the catalog: what happened to a catalog of old.
         move_old_catalog "$repo/build/src" "$folder"
         echo "Brelvo is in $folder; its catalog is $folder/base.txt."
         exec "$folder/Brelvo1_0"

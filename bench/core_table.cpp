@@ -28,6 +28,18 @@ catalog::Record importableRecord(int n) {
     return r;
 }
 
+// A spreadsheet's table of films: UTF-8, a header of natural names and rows of about 150
+// bytes, as the import window meets them.
+std::string bigTable(int rows) {
+    std::string text = "Название;Дисков;Актёры;Примечания;Кому отдал;Когда отдал\r\n";
+    text.reserve(static_cast<std::size_t>(rows) * 160);
+    for (int n = 1; n <= rows; ++n)
+        text += "Фильм номер " + std::to_string(n) + " с длинным названием;" +
+                std::to_string(1 + n % 3) + ";Актёр Актёров, Другой;Примечание к фильму " +
+                std::to_string(n) + ";Петя;01.02.03\r\n";
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +86,32 @@ int main(int argc, char** argv) {
         fresh.CurRow = 1;
         fresh.loadRecords();
     });
+    // The import window: its first look at a table far past the catalog's size (guesses,
+    // the preview's rows and the counts, fitting on), and the counts again after a changed
+    // choice for a table the catalog can take whole.
+    const std::string big = bigTable(100000);
+    std::size_t previewRows = 0;
+    int bigRows = 0;
+    const double firstLookMs = bench::medianOf(runs, [&] {
+        const tableimport::Layout layout = tableimport::settle(big, rules, {});
+        previewRows = tableimport::preview(big, layout, 20).size();
+        bigRows =
+            tableimport::countsOf(tableimport::readTable(big, rules, 0, layout.asChoices(true)))
+                .rows;
+    });
+    const tableimport::Layout layout = tableimport::settle(table, rules, {});
+    int counted = 0;
+    const double changedMs = bench::medianOf(runs, [&] {
+        tableimport::Choices choices = layout.asChoices(true);
+        (*choices.fields)[catalog::colText] = tableimport::kNotRead; // the note not read
+        counted = tableimport::countsOf(tableimport::readTable(table, rules, 0, choices)).added;
+    });
+    if (previewRows != 20 || bigRows != 100000 || counted != records) {
+        std::fprintf(stderr,
+                     "the window's reading saw %zu, %d, %d rows: the figures would mean nothing\n",
+                     previewRows, bigRows, counted);
+        return 1;
+    }
     if (added != records) {
         std::fprintf(stderr, "the import added %d of %d rows: the figures would mean nothing\n",
                      added, records);
@@ -85,6 +123,12 @@ int main(int argc, char** argv) {
     bench::printRow("export to a table", exportMs, writeMs, "durable write of as many bytes", 2.0);
     bench::printRow("import of the table's rows", importMs, loadMs, "loading the catalog file",
                     3.0);
+    std::printf("%-34s %9.2f ms   (%zu bytes, 100000 rows; aim: within 300 ms: %s)\n",
+                "import window, first look", firstLookMs, big.size(),
+                firstLookMs <= 300 ? "met" : "missed");
+    std::printf("%-34s %9.2f ms   (%d rows; aim: within 100 ms: %s)\n",
+                "import window, a changed choice", changedMs, records,
+                changedMs <= 100 ? "met" : "missed");
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -93,7 +93,12 @@ def first_start(desktop):
     wait_for("an empty base.txt in the program's folder",
              lambda: os.path.isfile(catalog) and os.path.getsize(catalog) == 0)
     run.program.wait_window(MAIN_TITLE)
-    run.check_said([f"Brelvo is in {run.folder}; its catalog is {catalog}."])
+    data = os.path.join(desktop.env["HOME"], ".local", "share")
+    run.check_said([f"Brelvo is in the desktop's menu (Office): {data}/applications/brelvo.desktop,"
+                    f" its icon in {data}/icons/hicolor.",
+                    f"Brelvo is in {run.folder}; its catalog is {catalog}."])
+    check(os.path.isfile(os.path.join(data, "applications", "brelvo.desktop")),
+          "no desktop entry among the user's applications")
     check(not os.path.lexists(os.path.join(OLD_FOLDER, CATALOG_FILE)),
           "a base.txt was made in build/src/")
     print(f"the window {MAIN_TITLE!r}, the message {NO_CATALOG_MESSAGE!r} and an empty "

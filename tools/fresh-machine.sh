@@ -87,8 +87,10 @@ inside() {
     mount --make-rslave "$root/dev"
     mount -t tmpfs tmpfs "$root/dev/shm"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # Every build there makes a compiler warning an error (BRELVO_WERROR, read by CMake):
+    # the README's commands must build without one on the compiler Debian 12 has.
     chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin BRELVO_WERROR=ON \
         ${CI:+CI="$CI"} bash /root/brelvo/tools/fresh-machine.sh --steps
 }
 

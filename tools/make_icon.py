@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Packs the program's icon pictures into the Windows icon file the executable carries.
 
-src/resources/icon16.png and icon32.png (drawn by make_images.py) become the two images of
-src/resources/brelvo.ico, each stored as the PNG it is, which Windows reads since Vista.
+src/resources/icon16.png to icon256.png (drawn by make_images.py, at the sizes of its
+ICON_SIZES) become the images of src/resources/brelvo.ico, each stored as the PNG it is,
+which Windows reads since Vista.
 Only the standard library is used: python3 tools/make_icon.py
 """
 import os
 import struct
+import sys
 
 RESOURCES = os.path.join(os.path.dirname(__file__), "..", "src", "resources")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from make_images import ICON_SIZES  # noqa: E402 - beside this script
 
 
 def png_size(data):
@@ -19,7 +24,7 @@ def png_size(data):
 
 def main():
     images = []
-    for name in ("icon16.png", "icon32.png"):
+    for name in (f"icon{size}.png" for size in ICON_SIZES):
         with open(os.path.join(RESOURCES, name), "rb") as f:
             images.append(f.read())
     # ICONDIR, then one ICONDIRENTRY per image, then the images themselves.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's icon and the menu pictures and writes them as PNG files.
 
-The icon is a film reel on a disk in the 16 colours of the classic VGA palette, at 32 x 32
-and 16 x 16. The menu pictures are 40 x 40. Only the standard library is used, so anyone
+The icon is a film reel on a disk in the 16 colours of the classic VGA palette, at 16, 32,
+48, 128 and 256 pixels square. The menu pictures are 40 x 40. Only the standard library is used, so anyone
 can regenerate them: python3 tools/make_images.py
 """
 import math
@@ -22,6 +22,10 @@ VGA = [
 BLACK, MAROON, GREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER = range(8)
 GREY, RED, LIME, YELLOW, BLUE, FUCHSIA, AQUA, WHITE = range(8, 16)
 CLEAR = None
+
+# The icon's sizes: the window's and the menus' small ones, and those a desktop's menu
+# and Explorer show large.
+ICON_SIZES = (16, 32, 48, 128, 256)
 
 
 def chunk(kind, data):
@@ -170,6 +174,27 @@ def about_picture():
     return img
 
 
+def help_picture():
+    """A blue book with a yellow question mark on its cover, its pages' edge to the right."""
+    img = canvas(40)
+    rect(img, 7, 3, 34, 37, NAVY)
+    rect(img, 11, 4, 30, 36, BLUE)
+    rect(img, 30, 5, 33, 36, WHITE)  # the pages
+    for y in range(7, 35, 3):
+        rect(img, 30, y, 33, y + 1, SILVER)
+    # The question mark: the upper part of a ring, its right side going down to the stem,
+    # then the stem and the dot.
+    cx, cy = 20.5, 13.5
+    for y in range(40):
+        for x in range(40):
+            r = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if 3 <= r <= 6.5 and (y + 0.5 <= cy or x + 0.5 >= cx):
+                img[y][x] = YELLOW
+    rect(img, 19, 19, 23, 25, YELLOW)
+    rect(img, 19, 28, 23, 32, YELLOW)
+    return img
+
+
 def magnifier(img, cx, cy):
     """A magnifying glass with its lens centred at (cx, cy) and its handle down to the right."""
     disc(img, cx, cy, 11, NAVY)
@@ -233,13 +258,15 @@ def redo_picture():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_palette_png(os.path.join(OUT, "icon32.png"), icon(32))
-    write_palette_png(os.path.join(OUT, "icon16.png"), icon(16))
+    # The icon at every size the desktops and Windows ask for, from the one drawing.
+    for size in ICON_SIZES:
+        write_palette_png(os.path.join(OUT, f"icon{size}.png"), icon(size))
     write_palette_png(os.path.join(OUT, "export.png"), export_picture())
     write_palette_png(os.path.join(OUT, "tableexport.png"), table_export_picture())
     write_palette_png(os.path.join(OUT, "tableimport.png"), table_import_picture())
     write_palette_png(os.path.join(OUT, "exit.png"), exit_picture())
     write_palette_png(os.path.join(OUT, "about.png"), about_picture())
+    write_palette_png(os.path.join(OUT, "help.png"), help_picture())
     write_palette_png(os.path.join(OUT, "find.png"), find_picture())
     write_palette_png(os.path.join(OUT, "findnext.png"), find_next_picture())
     write_palette_png(os.path.join(OUT, "lent.png"), lent_picture())

@@ -9,7 +9,8 @@ shows four-digit numbers. Film 1193 is selected, so that every entry field shows
 something; the menu "Файл" is shown open; then the export dialog and the About window are opened from the menu, the
 search dialog with Ctrl+F, the window of every match of its text ("Найти все"), and the
 lent-disks window from the menu "Правка" (a film in nine is lent out). A spreadsheet's
-table is opened in the import window (and the import cancelled). Last, a film is
+table is opened in the import window (and the import cancelled); then the context menu of
+the name field in Qt's Russian words, and the help window opened with F1. Last, a film is
 deleted, and the menu "Правка" is shown open, offering to undo the delete. Each picture
 is the window with the frame the window manager drew. Debian's own Python is needed, for
 pyatspi.
@@ -24,7 +25,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from e2e_support import (  # noqa: E402
     ABOUT_TITLE, CATALOG_FILE, DATE_LABEL, EXPORT_TITLE, FIND_TITLE, IMPORT_TITLE, LENT_TITLE,
-    MAIN_TITLE, NAME_LABEL, Desktop, Film, Program, catalog_bytes, wait_for)
+    MAIN_TITLE, NAME_LABEL, Desktop, Film, Program, catalog_bytes, extents, wait_for)
+
+HELP_TITLE = "Справка"
 
 FRIENDS = ["Серёже", "Маше", "Ане", "Косте", "Лене", "Диме"]
 TITLES = [
@@ -156,6 +159,27 @@ def main():
         shoot("import-window.png")
         desktop.key("Escape")
         program.wait_window_gone(IMPORT_TITLE)
+        program.wait_window(MAIN_TITLE)
+        # The name field's context menu, opened with the mouse, in Qt's Russian words. The
+        # accessibility bus does not show a context menu: it is waited for as a window of
+        # the program's that appears on the screen.
+        def program_windows():
+            return set(desktop.run(["xdotool", "search", "--onlyvisible", "--class",
+                                    "Brelvo1_0"], check=False).split())
+        before = program_windows()
+        x, y, width, height = extents(program.field(NAME_LABEL))
+        desktop.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)])
+        desktop.run(["xdotool", "click", "3"])
+        wait_for("the name field's context menu", lambda: program_windows() - before)
+        shoot("context-menu.png")
+        desktop.key("Escape")
+        desktop.run(["xdotool", "mousemove", "--sync", "0", "0"])
+        # The help window, beside the main window.
+        desktop.key("F1")
+        program.wait_window(HELP_TITLE)
+        shoot("help-window.png")
+        desktop.key("Escape")
+        program.wait_window_gone(HELP_TITLE)
         program.wait_window(MAIN_TITLE)
         # A film deleted, and the menu that offers it back.
         desktop.click(program.button("Удалить"))

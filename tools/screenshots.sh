@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the windows (docs/main-window.png, docs/file-menu.png,
 # docs/export-dialog.png, docs/about-window.png, docs/find-dialog.png,
-# docs/found-window.png, docs/lent-disks.png, docs/import-window.png, docs/edit-menu.png)
-# from the real program, built by CMake with its compiled-in icon, pictures and fonts,
-# running in Xvfb with Openbox.
+# docs/found-window.png, docs/lent-disks.png, docs/import-window.png, docs/context-menu.png,
+# docs/help-window.png, docs/edit-menu.png) from the real program, built by CMake with its
+# compiled-in icon, pictures and fonts, running in Xvfb with Openbox.
 #
 #   tools/screenshots.sh [build-folder]
 #

@@ -15,8 +15,11 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/brelvo
 toolchain=$repo/cmake/mingw-w64.cmake
 jobs=${BRELVO_JOBS:-$(nproc)}
 
+# Qt's Russian texts compiled into the program come from qt6-translations-l10n, as in the
+# Linux build.
 win_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-              mingw-w64-x86-64-dev wine64 qt6-base-dev-tools dpkg-dev googletest cmake ninja-build
+              mingw-w64-x86-64-dev wine64 qt6-base-dev-tools qt6-translations-l10n dpkg-dev
+              googletest cmake ninja-build
               xvfb xauth xdotool x11-utils openbox imagemagick python3 locales)
 
 qt_version=6.4.2

@@ -1,7 +1,7 @@
 #pragma once
-// The application object. It gives every window the form font, and an exception that
-// escapes an event handler is shown in the error message box and the program goes on,
-// with a dialog that was open staying open.
+// The application object. It gives every window the form font and Qt's own texts in
+// Russian, and an exception that escapes an event handler is shown in the error message
+// box and the program goes on, with a dialog that was open staying open.
 
 #include <QApplication>
 #include <exception>

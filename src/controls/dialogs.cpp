@@ -4,7 +4,9 @@
 
 #include "regional/regional.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -116,6 +119,42 @@ private:
     bool shown_ = false;
 };
 
+// A caption as it reads on the screen: "&" marks the access key, "&&" stands for "&".
+QString shownCaption(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && ++i == caption.size())
+            break;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// The message window's whole text as a Windows message box puts it on the clipboard: the
+// title, the text and the buttons, each part between lines of dashes.
+QString messageAsCopied(const QWidget* window, const QLabel* label) {
+    const QString rule = QStringLiteral("---------------------------\n");
+    QString buttons;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        buttons += shownCaption(button->text()) + QStringLiteral("   ");
+    return rule + window->windowTitle() + QLatin1Char('\n') + rule + label->text() +
+           QLatin1Char('\n') + rule + buttons + QLatin1Char('\n') + rule;
+}
+
+// The text of a message window can be selected with the mouse, and Ctrl+C copies it: the
+// part selected, or else the whole message. The text is laid out as before: a label that
+// can be selected wraps and measures its text as one that cannot.
+void makeCopyable(QWidget* window, QLabel* label) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A shortcut of the window, so that it works wherever the focus is: on the button, or
+    // on the text after a click in it.
+    auto* copy = new QShortcut(QKeySequence::Copy, window);
+    QObject::connect(copy, &QShortcut::activated, window, [window, label] {
+        QGuiApplication::clipboard()->setText(
+            label->hasSelectedText() ? label->selectedText() : messageAsCopied(window, label));
+    });
+}
+
 // How wide a message's lines may be on a screen area: half of it.
 int messageWrapWidth(const QRect& area) {
     return qMax(1, area.width() / 2);
@@ -146,6 +185,7 @@ void showMessage(const QString& text) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
+    makeCopyable(&dialog, label);
 
     // Wrap at half the screen's width, and no narrower than the text needs, so that a
     // short message stays on one line.
@@ -179,6 +219,8 @@ void showErrorBox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, regional::applicationTitle(), withPeriod(text),
                     QMessageBox::Ok, messageParent());
     box.setTextFormat(Qt::PlainText);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        makeCopyable(&box, label);
     box.exec();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The program's two message windows.
+// The program's two message windows. In both the text can be selected with the mouse, and
+// Ctrl+C copies the selection, or else the whole message as a Windows message box copies
+// its own: the title, the text and the buttons between lines of dashes.
 
 #include <QRect>
 #include <QString>

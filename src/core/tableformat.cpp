@@ -6,6 +6,7 @@
 #include "core/catalog.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "platform/os.h"
 
 namespace tableformat {
 
@@ -143,7 +144,12 @@ std::string_view formulaGuardRemoved(std::string_view cell) {
 }
 
 std::string formulaGuarded(std::string_view value) {
-    return needsFormulaGuard(value) ? "'" + std::string(value) : std::string(value);
+    std::string cell;
+    cell.reserve(value.size() + 1);
+    if (needsFormulaGuard(value))
+        cell += '\'';
+    cell += value;
+    return cell;
 }
 
 HeaderMeaning headerMeaning(std::string_view name) {
@@ -175,21 +181,12 @@ std::string comparedName(std::string_view name) {
     return out;
 }
 
-// A path's folder ("." for a bare name) and its last name.
-std::pair<std::string, std::string> folderAndName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 bool namesFile(const std::string& path, const std::string& file) {
     if (platform::sameFile(path, file))
         return true;
     // No file there yet (or it cannot be seen): the same name in the same folder.
-    const auto [folder, name] = folderAndName(path);
-    const auto [fileFolder, fileName] = folderAndName(file);
-    return comparedName(name) == comparedName(fileName) && platform::sameFile(folder, fileFolder);
+    return comparedName(platform::os::nameOf(path)) == comparedName(platform::os::nameOf(file)) &&
+           platform::sameFile(platform::os::folderOf(path), platform::os::folderOf(file));
 }
 
 } // namespace
@@ -199,7 +196,8 @@ Refusal refusalOf(const std::string& path, const std::string& catalogPath) {
         return Refusal::None;
     if (namesFile(path, catalogPath))
         return Refusal::CatalogFile;
-    const std::string backup = folderAndName(catalogPath).first + "/" + catalog::kBackupFileName;
+    const std::string backup =
+        platform::joinPath(platform::os::folderOf(catalogPath), catalog::kBackupFileName);
     if (namesFile(path, backup))
         return Refusal::BackupFile;
     return Refusal::None;

@@ -1,14 +1,17 @@
 #include "core/tableimport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
-#include <variant>
 
 #include "core/csvtable.h"
 #include "core/tableformat.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/os.h"
 
 namespace tableimport {
 
@@ -18,6 +21,8 @@ using catalog::kFieldWidths;
 namespace {
 
 constexpr char kEllipsis = '\x85'; // "…" in Windows-1251
+// The disk count where the table gives none, or one the field does not hold.
+const std::string kOneDisk = "1";
 
 // --- The encoding ----------------------------------------------------------------------
 
@@ -41,21 +46,14 @@ bool isCyrillicByte(char c) {
 // as Windows-1251 a real UTF-8 line beyond Cyrillic shows letters run into Latin ones
 // ("KieЕ›lowski").
 bool lineReadsAsUtf8(std::string_view line) {
-    bool cyrillic = false;
-    for (std::size_t i = 0; i < line.size();) {
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xE0)
-            return codepage::readAsUtf8(line).valid;
-        const std::int32_t ch = codepage::nextUtf8(line, i);
-        if (ch < 0)
-            return false;
-        cyrillic |= ch >= 0x400 && ch <= 0x4FF;
-    }
-    if (cyrillic)
+    if (!codepage::readAsUtf8(line).valid)
+        return false;
+    // Valid: a Cyrillic letter (lead byte 0xD0 or 0xD1) or a character of three bytes or
+    // more (a lead byte from 0xE0, a small letter in Windows-1251) settles it.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b == 0xD0 || b == 0xD1 || b >= 0xE0;
+        }))
         return true;
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
         if ((isCyrillicByte(line[i]) && isAsciiLetter(line[i + 1])) ||
@@ -105,15 +103,6 @@ Detected detectEncoding(std::string_view bytes) {
     return {Encoding::Windows1251, firstUtf8};
 }
 
-// The table's text as the reading goes through it: UTF-8 or Windows-1251 bytes without a
-// byte-order mark or Excel's "sep=" line.
-struct Text {
-    std::string utf16; // the text of a UTF-16 table, in UTF-8
-    std::string_view text;
-    bool utf8 = true;
-    int lineOffset = 0; // the lines before text
-};
-
 // Excel's first line "sep=;" names the separator; its character, or none.
 std::optional<char> excelSeparator(std::string_view text) {
     if (!text.starts_with("sep=") || text.size() < 5)
@@ -123,34 +112,46 @@ std::optional<char> excelSeparator(std::string_view text) {
     return std::nullopt;
 }
 
-void skipLine(Text& t) {
-    std::size_t end = t.text.find_first_of("\r\n");
-    if (end == std::string_view::npos)
-        end = t.text.size();
-    else if (t.text[end] == '\r' && end + 1 < t.text.size() && t.text[end + 1] == '\n')
-        end += 2;
-    else
-        ++end;
-    t.text.remove_prefix(std::min(end, t.text.size()));
-    ++t.lineOffset;
-}
+// The table's text as the reading goes through it: UTF-8 or Windows-1251 bytes without a
+// byte-order mark or Excel's "sep=" line. Neither copied nor moved: text may point into
+// utf16.
+struct Text {
+    std::string utf16; // the text of a UTF-16 table, in UTF-8
+    std::string_view text;
+    bool utf8 = true;
+    int lineOffset = 0;                 // the lines before text
+    std::optional<char> excelSeparator; // the separator its "sep=" line names
 
-Text textOf(std::string_view bytes, Encoding encoding) {
-    Text t;
-    t.utf8 = isUtf8(encoding);
-    if (encoding == Encoding::Utf16) {
-        t.utf16 = codepage::utf16ToUtf8(bytes);
-        t.text = t.utf16;
-    } else {
-        t.text = bytes;
+    Text(std::string_view bytes, Encoding encoding) : utf8(isUtf8(encoding)) {
+        if (encoding == Encoding::Utf16) {
+            utf16 = codepage::utf16ToUtf8(bytes);
+            text = utf16;
+        } else {
+            text = bytes;
+        }
+        // A byte-order mark is never a table's text, whatever the user picked.
+        if (text.starts_with(tableformat::kByteOrderMark))
+            text.remove_prefix(tableformat::kByteOrderMark.size());
+        excelSeparator = tableimport::excelSeparator(text);
+        if (excelSeparator)
+            skipLine();
     }
-    // A byte-order mark is never a table's text, whatever the user picked.
-    if (t.text.starts_with(tableformat::kByteOrderMark))
-        t.text.remove_prefix(tableformat::kByteOrderMark.size());
-    if (excelSeparator(t.text))
-        skipLine(t);
-    return t;
-}
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+
+private:
+    void skipLine() {
+        std::size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            end = text.size();
+        else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            end += 2;
+        else
+            ++end;
+        text.remove_prefix(std::min(end, text.size()));
+        ++lineOffset;
+    }
+};
 
 // --- A cell's text ---------------------------------------------------------------------
 
@@ -164,11 +165,39 @@ bool isControlByte(unsigned char b) {
     return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F;
 }
 
+// True when Windows-1251 bytes hold a control character (line breaks aside) or the byte
+// without a character. Eight bytes at a time while none of them is below a space, DEL or
+// 0x98: every cell of a table is looked over.
+bool holdsControl(std::string_view cp1251) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const auto zeroIn = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    std::size_t i = 0;
+    for (std::uint64_t eight = 0; i + 8 <= cp1251.size(); i += 8) {
+        std::memcpy(&eight, cp1251.data() + i, 8);
+        const bool belowSpace = ((eight - kOnes * 0x20) & ~eight & kHighs) != 0;
+        if (belowSpace || zeroIn(eight ^ (kOnes * 0x7F)) || zeroIn(eight ^ (kOnes * 0x98)))
+            break;
+    }
+    return std::any_of(cp1251.begin() + static_cast<std::ptrdiff_t>(i), cp1251.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return isControlByte(b) || b == 0x98;
+    });
+}
+
 // The cell's bytes in Windows-1251, line breaks kept. With fitting, a character the code
 // page lacks becomes its nearest, a tab a space, and other control characters and bytes
 // with no character are taken out; without, they are only noted (the row will not come
 // in), the foreign ones as "?".
 std::string cellBytes(std::string_view cell, bool utf8, bool fit, Met& met) {
+    // Most cells hold nothing to fit: converted at the converter's pace, and looked over.
+    if (!utf8 && !holdsControl(cell))
+        return std::string(cell);
+    if (utf8) {
+        bool ok = true;
+        std::string converted = codepage::toCp1251(cell, &ok);
+        if (ok && !holdsControl(converted))
+            return converted;
+    }
     std::string out;
     out.reserve(cell.size());
     const auto control = [&](unsigned char b) {
@@ -293,7 +322,7 @@ bool blankRow(const csvtable::TableRow& row) {
 }
 
 bool hasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
 }
 
 // Each line break a space, as the note's field joins its lines and a pasted text's are.
@@ -340,9 +369,9 @@ public:
         : rules_(rules), utf8_(text.utf8), fields_(fields), lists_(lists), fit_(fit),
           result_(result) {}
 
-    // The row's record, or why there is none; fits noted in result.
-    std::variant<catalog::Record, NotAdded> read(const csvtable::TableRow& row, int line,
-                                                 int number) {
+    // The row's record into record, or why there is none; fits noted in result.
+    std::optional<NotAdded> read(const csvtable::TableRow& row, int line, int number,
+                                 catalog::Record& record) {
         line_ = line;
         fitsBefore_ = result_.fitted.size();
         if (row.openQuote)
@@ -365,9 +394,13 @@ public:
             std::string_view cell = tableformat::formulaGuardRemoved(catalog::trimControls(value));
             if (lists_[i]) // a list of names: the first one
                 cell = firstOfList(cell);
-            cells[column] = std::string(cell);
+            // The value cut down to the cell in place: one string a field.
+            const auto from = static_cast<std::size_t>(cell.data() - value.data());
+            value.erase(from + cell.size());
+            value.erase(0, from);
+            cells[column] = std::move(value);
         }
-        return recordOf(cells, number);
+        return recordOf(cells, number, record);
     }
 
 private:
@@ -385,10 +418,9 @@ private:
         return why;
     }
 
-    std::variant<catalog::Record, NotAdded> recordOf(Cells& cells, int number) {
+    std::optional<NotAdded> recordOf(Cells& cells, int number, catalog::Record& record) {
         if (cells[catalog::colName].empty())
             return refuse(NotAdded{line_, RowFault::NoName, 0, {}});
-        catalog::Record record;
         record.Num = std::to_string(number);
         record.Name = std::move(cells[catalog::colName]);
         record.Rol = std::move(cells[catalog::colRol]);
@@ -419,11 +451,11 @@ private:
         }
         std::string& kol = cells[catalog::colKol];
         if (kol.empty()) {
-            record.Kol = "1";
+            record.Kol = kOneDisk;
         } else if (isHeldCount(kol, rules_.decimalSeparator)) {
             record.Kol = std::move(kol);
         } else if (fit_) {
-            record.Kol = "1";
+            record.Kol = kOneDisk;
             fitted(FitKind::CountMadeOne, catalog::colKol);
         } else {
             return refuse(
@@ -431,11 +463,10 @@ private:
         }
         // The note's field joins its lines with a space and ends each with one, the last too
         // where the field has room.
-        const std::string note = joinedLines(cells[catalog::colText]);
+        record.Text = joinedLines(cells[catalog::colText]);
+        bool noteShortened = false; // ends in "…", and so in no space
         for (int c = catalog::colName; c < kColumnCount; ++c) {
-            std::string& value = c == catalog::colText ? record.Text : record[c];
-            if (c == catalog::colText)
-                value = note;
+            std::string& value = record[c];
             if (!fit_) {
                 if (value.size() > static_cast<std::size_t>(kFieldWidths[c]))
                     return refuse(NotAdded{line_, RowFault::TooLong, c, {}});
@@ -450,12 +481,13 @@ private:
             if (value.size() > static_cast<std::size_t>(kFieldWidths[c])) {
                 value = shortened(value, kFieldWidths[c]);
                 fitted(FitKind::Shortened, c);
+                noteShortened |= c == catalog::colText;
             }
         }
-        if (!record.Text.empty() && record.Text.back() != kEllipsis &&
+        if (!record.Text.empty() && !noteShortened &&
             record.Text.size() < static_cast<std::size_t>(kFieldWidths[catalog::colText]))
             record.Text += ' ';
-        return record;
+        return std::nullopt;
     }
 
     const Rules& rules_;
@@ -473,12 +505,10 @@ struct Opened {
     Text text;
     csvtable::TableReader reader;
     Opened(std::string_view bytes, const Layout& layout)
-        : text(textOf(bytes, layout.encoding)), reader(text.text, layout.separator) {}
+        : text(bytes, layout.encoding), reader(text.text, layout.separator) {}
 };
 
 char detectedSeparator(std::string_view text, const Rules& rules) {
-    if (const auto excel = excelSeparator(text))
-        return *excel;
     std::string candidates(std::begin(kSeparators), std::end(kSeparators));
     if (candidates.find(rules.listSeparator) == std::string::npos)
         candidates += rules.listSeparator;
@@ -518,22 +548,17 @@ Guess guessField(std::string_view headerName) {
 Layout settle(std::string_view bytes, const Rules& rules, const Choices& choices) {
     Layout layout;
     if (choices.encoding == Encoding::Detect) {
-        // Excel's "sep=" line and a mark stand before the text the encoding is judged by.
         const Detected detected = detectEncoding(bytes);
         layout.encoding = detected.encoding;
         layout.disagreeingLine = detected.disagreeingLine;
     } else {
         layout.encoding = choices.encoding;
     }
-    const Text text = textOf(bytes, layout.encoding);
-    // The separator named by Excel's line stands before the text; look at the bytes again.
-    const std::string_view untrimmed =
-        layout.encoding == Encoding::Utf16 ? std::string_view(text.utf16) : bytes;
-    const std::string_view withMark = untrimmed.starts_with(tableformat::kByteOrderMark)
-                                          ? untrimmed.substr(tableformat::kByteOrderMark.size())
-                                          : untrimmed;
-    layout.separator = choices.separator != kDetectSeparator ? choices.separator
-                                                             : detectedSeparator(withMark, rules);
+    const Text text(bytes, layout.encoding);
+    if (choices.separator != kDetectSeparator)
+        layout.separator = choices.separator;
+    else
+        layout.separator = text.excelSeparator.value_or(detectedSeparator(text.text, rules));
 
     csvtable::TableReader reader(text.text, layout.separator);
     csvtable::TableRow first;
@@ -628,11 +653,11 @@ Result readTable(std::string_view bytes, const Rules& rules, int recordsBefore,
             ++result.rowsPastFull;
             continue;
         }
-        auto record = reader.read(row, line, number);
-        if (NotAdded* why = std::get_if<NotAdded>(&record))
+        catalog::Record& record = result.records.emplace_back();
+        if (auto why = reader.read(row, line, number, record)) {
             result.notAdded.push_back(std::move(*why));
-        else
-            result.records.push_back(std::move(std::get<catalog::Record>(record)));
+            result.records.pop_back();
+        }
     }
     result.added = static_cast<int>(result.records.size());
     return result;
@@ -716,15 +741,12 @@ std::string reportFileName(std::string_view tableName) {
 
 std::string writeReport(const std::string& tablePath, const std::string& fallbackFolder,
                         std::string_view text, const std::string& catalogPath) {
-    const std::size_t slash = tablePath.find_last_of("/\\");
-    const std::string name =
-        reportFileName(slash == std::string::npos ? tablePath : tablePath.substr(slash + 1));
-    const std::string beside =
-        (slash == std::string::npos ? std::string(".") : tablePath.substr(0, slash)) + "/" + name;
+    const std::string name = reportFileName(platform::os::nameOf(tablePath));
     // Where the table's folder cannot take it (a CD, a folder of another user's): the
     // program's own folder, which holds the catalog and so can be written.
     int code = 5;
-    for (const std::string& path : {beside, fallbackFolder + "/" + name}) {
+    for (const std::string& path : {platform::joinPath(platform::os::folderOf(tablePath), name),
+                                    platform::joinPath(fallbackFolder, name)}) {
         if (tableformat::refusalOf(path, catalogPath) != tableformat::Refusal::None)
             continue;
         try {

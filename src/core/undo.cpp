@@ -9,6 +9,8 @@ namespace {
 
 // Overloaded lambdas, one for each kind of change a step holds.
 template <class... Ts> struct Visitor : Ts... { using Ts::operator()...; };
+// Spelt out for the compilers that do not deduce an aggregate's arguments yet (clang 14).
+template <class... Ts> Visitor(Ts...) -> Visitor<Ts...>;
 
 // Appended rows are the last ones until a later step, and every later one has been taken
 // back by the time this one is.

@@ -37,6 +37,7 @@
 #include "forms/Export.h"
 #include "forms/Find.h"
 #include "forms/Found.h"
+#include "forms/Help.h"
 #include "forms/Import.h"
 #include "forms/Loans.h"
 #include "forms/catalogmessages.h"
@@ -280,6 +281,8 @@ void TfmCatalog::createMenu() {
 
     Help = mmMenu->addMenu(QStringLiteral("&Помощь"));
     Help->setStyle(pictureStyle);
+    HelpItem = Help->addAction(QIcon(QStringLiteral(":/help.png")), QStringLiteral("&Справка"));
+    HelpItem->setShortcut(QKeySequence(Qt::Key_F1));
     About = Help->addAction(QIcon(QStringLiteral(":/about.png")), QStringLiteral("&О программе"));
     createEditMenu(pictureStyle);
 
@@ -289,6 +292,7 @@ void TfmCatalog::createMenu() {
     connect(TableImportItem, &QAction::triggered, this,
             controls::guarded([this] { TableImportItemClick(); }));
     connect(Exit, &QAction::triggered, this, controls::guarded([this] { ExitClick(); }));
+    connect(HelpItem, &QAction::triggered, this, controls::guarded([this] { HelpItemClick(); }));
     connect(About, &QAction::triggered, this, controls::guarded([this] { AboutClick(); }));
 }
 
@@ -368,6 +372,12 @@ void TfmCatalog::ExitClick() {
 void TfmCatalog::AboutClick() {
     if (fmAbout)
         fmAbout->exec();
+}
+
+void TfmCatalog::HelpItemClick() {
+    if (!fmHelp)
+        fmHelp = new TfmHelp(this);
+    fmHelp->present();
 }
 
 void TfmCatalog::asdsa1Click() {
@@ -454,7 +464,7 @@ void TfmCatalog::LentItemClick() {
     }
     fmLoans->refresh();
     if (fmLoans->exec() == QDialog::Accepted && fmLoans->chosenRow() > 0)
-        selectRecord(fmLoans->chosenRow());
+        showFoundFilm(fmLoans->chosenRow());
 }
 
 std::optional<catalog::TextSearch> TfmCatalog::searchFor(const QString& text) {
@@ -472,8 +482,17 @@ bool TfmCatalog::findFromCurrentRow(const QString& text) {
         controls::showMessage(catalogmessages::notFound(text));
         return false;
     }
-    selectRecord(row);
+    showFoundFilm(row);
     return true;
+}
+
+void TfmCatalog::showFoundFilm(int row) {
+    selectRecord(row);
+    // The user looks for the film in the list next, and the keys go on from there: the
+    // focus left where it was before the search (the menu bar, say) would take the letters
+    // typed next. Set while the search dialog is still open, it is where the focus comes
+    // back to when the main window is active again.
+    sgTabl->setFocus();
 }
 
 bool TfmCatalog::findEveryRecord(const QString& text) {
@@ -491,7 +510,7 @@ void TfmCatalog::showFoundRecords() {
         fmFound = new TfmFound(catalog.records, this);
     fmFound->showFound(lastSearch_, std::exchange(foundRows_, {}));
     if (fmFound->exec() == QDialog::Accepted && fmFound->chosenRow() > 0)
-        selectRecord(fmFound->chosenRow());
+        showFoundFilm(fmFound->chosenRow());
 }
 
 bool TfmCatalog::returnFilm(int row) {

@@ -26,6 +26,7 @@ class TfmAbout;
 class TfmExport;
 class TfmFind;
 class TfmFound;
+class TfmHelp;
 class TfmImport;
 class TfmLoans;
 
@@ -55,6 +56,7 @@ public:
     TfmFind* fmFind = nullptr;
     TfmLoans* fmLoans = nullptr;
     TfmFound* fmFound = nullptr;   // every match of a search, made at its first use
+    TfmHelp* fmHelp = nullptr;     // the help window, made at its first use
     TfmImport* fmImport = nullptr; // the import window, made at its first use
 
     QFrame* Panel1 = nullptr;
@@ -87,6 +89,7 @@ public:
     QAction* TableExportItem = nullptr;
     QAction* TableImportItem = nullptr;
     QAction* Exit = nullptr;
+    QAction* HelpItem = nullptr;
     QAction* About = nullptr;
     QAction* UndoItem = nullptr;
     QAction* RedoItem = nullptr;
@@ -98,6 +101,8 @@ public:
     void FormActivate();
     void ExitClick();
     void AboutClick();
+    // Shows the help window beside the main window, or brings it to the front.
+    void HelpItemClick();
     void asdsa1Click();
     // The catalog written out as a spreadsheet table, and a table's rows read in as films.
     void TableExportItemClick();
@@ -140,7 +145,8 @@ private:
     QString noteFromMemo() const;
     // Shows what an edit did, in the order it happened; true when base.txt holds the change.
     bool tell(const catalog::EditOutcome& outcome);
-    void showMessages(const std::vector<catalogmessages::Message>& messages);
+    // Each message in its window, one after the other.
+    static void showMessages(const std::vector<catalogmessages::Message>& messages);
     // The table file at path shown in the import window; on "Добавить" its rows appended as
     // one edit, the report table written and the summary shown.
     void importTable(const QString& path);
@@ -159,6 +165,9 @@ private:
     // Looks for every record with the text; found, keeps them for the window that lists
     // them. Not found, says so.
     bool findEveryRecord(const QString& text);
+    // Selects the film a search (or the lent disks' "Перейти") went to, with the focus on
+    // its row in the film list.
+    void showFoundFilm(int row);
     // Lists the records the last "Найти все" found; the one chosen there is selected.
     void showFoundRecords();
     // Marks the disks of the record in row returned, as one step; false when nothing

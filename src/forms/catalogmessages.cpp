@@ -298,6 +298,44 @@ QString encodingDisagrees(tableimport::Encoding detected, int line) {
         .arg(utf8 ? QStringLiteral("Windows-1251") : QStringLiteral("UTF-8"));
 }
 
+QString reportWhatDone(const tableimport::RowReport& row) {
+    if (row.notAdded)
+        return QStringLiteral("не добавлена: ") + whyNotAdded(*row.notAdded);
+    if (row.pastFull)
+        return QStringLiteral("не добавлена: ") + catalogFull();
+    using tableimport::FitKind;
+    // Each kind once, with the fields it touched.
+    QStringList parts;
+    for (int kind = 0; kind < tableimport::kFitKindCount; ++kind) {
+        QStringList fields;
+        for (const tableimport::Fitted& f : row.fitted)
+            if (static_cast<int>(f.what) == kind && !fields.contains(columnTitle(f.column)))
+                fields << columnTitle(f.column);
+        if (fields.isEmpty())
+            continue;
+        const bool oneField = kind == static_cast<int>(FitKind::CountMadeOne) ||
+                              kind == static_cast<int>(FitKind::DateEmptied) ||
+                              kind == static_cast<int>(FitKind::DateMadeToday);
+        const QString& what = fitWords(static_cast<FitKind>(kind));
+        parts << (oneField ? what : what + QStringLiteral(": ") + fields.join(", "));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString tableRefused(tableformat::Refusal refusal) {
+    switch (refusal) {
+    case tableformat::Refusal::None: break;
+    case tableformat::Refusal::CatalogFile:
+        return QStringLiteral("Таблицу нельзя записать в файл базы \"base.txt\": она заменила бы "
+                              "каталог. Выберите другое имя файла.");
+    case tableformat::Refusal::BackupFile:
+        return QStringLiteral("Таблицу нельзя записать в файл \"base.bak\": в нём каталог, каким "
+                              "он был при запуске программы, и эта копия пропала бы. Выберите "
+                              "другое имя файла.");
+    }
+    return {};
+}
+
 namespace {
 
 // A record typed into the fields that cannot be stored: every field named at once.
@@ -466,44 +504,6 @@ QString noCatalogFile() {
 QString notFound(const QString& text) {
     const QString message = QStringLiteral("Ничего не найдено: «%1».");
     return message.arg(controls::fitForMessage(text, message.arg(QString())));
-}
-
-QString reportWhatDone(const tableimport::RowReport& row) {
-    if (row.notAdded)
-        return QStringLiteral("не добавлена: ") + whyNotAdded(*row.notAdded);
-    if (row.pastFull)
-        return QStringLiteral("не добавлена: ") + catalogFull();
-    using tableimport::FitKind;
-    // Each kind once, with the fields it touched.
-    QStringList parts;
-    for (int kind = 0; kind < tableimport::kFitKindCount; ++kind) {
-        QStringList fields;
-        for (const tableimport::Fitted& f : row.fitted)
-            if (static_cast<int>(f.what) == kind && !fields.contains(columnTitle(f.column)))
-                fields << columnTitle(f.column);
-        if (fields.isEmpty())
-            continue;
-        const bool oneField = kind == static_cast<int>(FitKind::CountMadeOne) ||
-                              kind == static_cast<int>(FitKind::DateEmptied) ||
-                              kind == static_cast<int>(FitKind::DateMadeToday);
-        const QString& what = fitWords(static_cast<FitKind>(kind));
-        parts << (oneField ? what : what + QStringLiteral(": ") + fields.join(", "));
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
-QString tableRefused(tableformat::Refusal refusal) {
-    switch (refusal) {
-    case tableformat::Refusal::None: break;
-    case tableformat::Refusal::CatalogFile:
-        return QStringLiteral("Таблицу нельзя записать в файл базы \"base.txt\": она заменила бы "
-                              "каталог. Выберите другое имя файла.");
-    case tableformat::Refusal::BackupFile:
-        return QStringLiteral("Таблицу нельзя записать в файл \"base.bak\": в нём каталог, каким "
-                              "он был при запуске программы, и эта копия пропала бы. Выберите "
-                              "другое имя файла.");
-    }
-    return {};
 }
 
 } // namespace catalogmessages

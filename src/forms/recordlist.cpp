@@ -1,13 +1,18 @@
 #include "forms/recordlist.h"
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
 #include <algorithm>
+#include <functional>
 
 #include "controls/application.h"
 
@@ -19,6 +24,60 @@ constexpr QPoint kLabel1Place{8, 10};
 constexpr QRect kTableBox{8, 28, 545, 273};
 constexpr QRect kGoBox{376, 312, 81, 25};
 constexpr QRect kCloseBox{472, 312, 81, 25};
+
+// The table of a list window. A row is chosen whole, so Home and End go to the first and
+// the last film rather than along the row. Shift+F10, the menu key and a right click open
+// the menu of sorts, so that the keyboard can choose what a click on a header chooses.
+class RecordTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    // Opens the menu of sorts at a point of the screen.
+    std::function<void(QPoint)> showSortMenu;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const int rows = model() ? model()->rowCount() : 0;
+        if ((action == MoveHome || action == MoveEnd) && rows > 0) {
+            const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+            return model()->index(action == MoveHome ? 0 : rows - 1, column);
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Menu ||
+            (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+            // Under the current row, or at the top of the table when there is none.
+            const QRect row = visualRect(currentIndex());
+            showSortMenu(viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint()));
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        // The keys that open the menu are taken as keys, above, on every system: the
+        // context-menu event some systems make of the same press would open it twice.
+        if (event->reason() == QContextMenuEvent::Mouse)
+            showSortMenu(event->globalPos());
+        else
+            event->ignore();
+    }
+};
+
+// A menu caption with an access key: its first letter that no other item of the menu has
+// taken, taken now. A caption with no such letter has none.
+QString withAccessKey(const QString& caption, QString& taken) {
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar letter = caption[i].toLower();
+        if (caption[i].isLetter() && !taken.contains(letter)) {
+            taken += letter;
+            return QString(caption).insert(i, QLatin1Char('&'));
+        }
+    }
+    return caption;
+}
 
 } // namespace
 
@@ -37,7 +96,9 @@ RecordListForm::RecordListForm(const catalog::RecordStore& records,
     Label1->setTextFormat(Qt::PlainText);
 
     model_ = new RecordListModel(columns, this);
-    sgList = new QTableView(Panel1);
+    auto* table = new RecordTable(Panel1);
+    table->showSortMenu = [this](QPoint at) { showSortMenu(at); };
+    sgList = table;
     sgList->setModel(model_);
     sgList->setAccessibleName(listName);
     sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -55,6 +116,9 @@ RecordListForm::RecordListForm(const catalog::RecordStore& records,
     for (int c = 0; c < model_->columnCount(); ++c)
         sgList->horizontalHeader()->resizeSection(c, columns[std::size_t(c)].width);
     sgList->horizontalHeader()->setStretchLastSection(true);
+    sgList->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sgList->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { showSortMenu(sgList->horizontalHeader()->mapToGlobal(at)); });
     Label1->setBuddy(sgList);
     // The view has followed the sort by now (it heard of it first): Enter must open the film
     // the user sees marked, so the current one is shown, wherever the sort took it.
@@ -116,6 +180,47 @@ void RecordListForm::showCurrent() {
     sgList->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
                                                   QItemSelectionModel::Rows);
     sgList->scrollTo(current);
+}
+
+void RecordListForm::showSortMenu(QPoint at) {
+    QHeaderView* header = sgList->horizontalHeader();
+    QMenu menu(this);
+    // The two orders have their letters first; the columns take the first free ones.
+    QString taken = QStringLiteral("ву");
+    auto* columns = new QActionGroup(&menu);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        QAction* item = menu.addAction(withAccessKey(
+            model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), taken));
+        item->setCheckable(true);
+        item->setChecked(c == header->sortIndicatorSection());
+        item->setData(c);
+        columns->addAction(item);
+    }
+    menu.addSeparator();
+    auto* orders = new QActionGroup(&menu);
+    QAction* ascending = menu.addAction(QStringLiteral("По &возрастанию"));
+    QAction* descending = menu.addAction(QStringLiteral("По &убыванию"));
+    for (QAction* item : {ascending, descending}) {
+        item->setCheckable(true);
+        orders->addAction(item);
+    }
+    (header->sortIndicatorOrder() == Qt::AscendingOrder ? ascending : descending)->setChecked(true);
+
+    const QAction* chosen = menu.exec(at);
+    if (!chosen)
+        return;
+    int column = header->sortIndicatorSection();
+    Qt::SortOrder order = header->sortIndicatorOrder();
+    if (chosen == ascending || chosen == descending) {
+        order = chosen == ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    } else if (chosen->data().toInt() != column) {
+        // Another column sorts in the order its header's first click gives.
+        column = chosen->data().toInt();
+        order = Qt::SortOrder(
+            model_->headerData(column, Qt::Horizontal, Qt::InitialSortOrderRole).toInt());
+    }
+    // The table sorts as after a click on the header, the current film kept.
+    header->setSortIndicator(column, order);
 }
 
 void RecordListForm::layOutControls() {

@@ -2,7 +2,9 @@
 // What the windows that list some of the catalog's records share (the lent disks, every
 // match of a search): a line above a table of the records, sortable by any column, and
 // "Перейти", Enter or a double-click to hand the chosen record back to the main window,
-// "Закрыть" or Escape to close. Other buttons of a window stand left of "Перейти".
+// "Закрыть" or Escape to close. Other buttons of a window stand left of "Перейти". Home
+// and End go to the first and the last film; Shift+F10 or the menu key opens a menu of
+// the sorts, as the keyboard's way to the headers.
 
 #include <QString>
 #include <span>
@@ -62,6 +64,9 @@ protected:
 private:
     // After a sort: the current row selected and scrolled into view.
     void showCurrent();
+    // The menu that sorts the table from the keyboard (Shift+F10, the menu key) as the
+    // headers do: by any of its columns, in either order.
+    void showSortMenu(QPoint at);
 
     std::vector<QPushButton*> ownButtons_;
 };

@@ -7,6 +7,18 @@
 #include "regional/dategiven.h"
 #include "regional/regional.h"
 
+namespace {
+
+// A date as its cell shows it. A date never given is stored as the date field leaves it,
+// its separators between blank positions (trimmed at loading): the cell stays empty.
+QString dateCell(const QString& stored) {
+    const bool given =
+        std::any_of(stored.cbegin(), stored.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    return given ? stored : QString();
+}
+
+} // namespace
+
 RecordListModel::RecordListModel(std::span<const Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(columns), collator_(QLocale::system()) {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
@@ -40,10 +52,14 @@ void RecordListModel::load(const catalog::RecordStore& store, const std::vector<
                 e.days = e.date->daysTo(today);
         }
         e.cells.reserve(columns_.size());
-        for (const Column& c : columns_)
-            e.cells.push_back(c.field == kDaysSinceGiven
-                                  ? (e.days ? QString::number(*e.days) : QString())
-                                  : regional::fromCp1251(store.field(r, c.field)));
+        for (const Column& c : columns_) {
+            if (c.field == kDaysSinceGiven)
+                e.cells.push_back(e.days ? QString::number(*e.days) : QString());
+            else if (c.sortBy == SortBy::Date)
+                e.cells.push_back(dateCell(regional::fromCp1251(store.field(r, c.field))));
+            else
+                e.cells.push_back(regional::fromCp1251(store.field(r, c.field)));
+        }
         entries_.push_back(std::move(e));
     }
     order_.resize(entries_.size());
@@ -146,8 +162,9 @@ void RecordListModel::arrange(int column, Qt::SortOrder order) {
                 return c < 0;
             break;
         case SortBy::Date:
+            // As in the days' column: rows with no date stay at the bottom either way.
             if (x.date.has_value() != y.date.has_value())
-                return x.date.has_value();
+                return x.date.has_value() != (order == Qt::DescendingOrder);
             if (x.date && *x.date != *y.date)
                 return *x.date < *y.date;
             if (!x.date) {
@@ -167,7 +184,7 @@ void RecordListModel::arrange(int column, Qt::SortOrder order) {
         }
         return x.row < y.row;
     };
-    // Descending is the exact reverse of ascending, ties included (empty days aside).
+    // Descending is the exact reverse of ascending, ties included (rows with no date aside).
     if (order == Qt::AscendingOrder)
         std::sort(order_.begin(), order_.end(), before);
     else

@@ -20,8 +20,8 @@ public:
     enum class SortBy {
         Number, // the record number
         Text,   // the text as the actor list orders names: the user's language, case aside
-        Date,   // dates in their order, texts that read as no date after them
-        Days,   // numbers in their order, empty cells after them
+        Date,   // dates in their order, texts that read as no date after them in both orders
+        Days,   // numbers in their order, empty cells after them in both orders
     };
     // The field of a column that shows the days since the disks were given, counted from the
     // record's date given out.

@@ -99,9 +99,7 @@ std::optional<std::string> dateOfChangeToStore(std::string_view cell) {
 tableimport::Rules importRules() {
     tableimport::Rules rules;
     rules.today = regional::toCp1251(regional::todayDateText());
-    // What the empty date field stores: blank positions and the separators.
-    const QChar separator = regional::dateSeparator();
-    rules.emptyDateGiven = regional::toCp1251(QStringLiteral("  %1  %1  ").arg(separator));
+    rules.emptyDateGiven = regional::toCp1251(regional::emptyDateGiven());
     rules.dateGiven = dateGivenToStore;
     rules.dateOfChange = dateOfChangeToStore;
     rules.listSeparator = regional::listSeparator();

@@ -15,10 +15,11 @@
 #include "tempdir.h"
 
 #ifndef _WIN32
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "process.h"
+#include "failures.h"
 #endif
 
 namespace {
@@ -32,7 +33,7 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-const std::string kAtStart = catalogBytes(fullWidthRecords(5, 1));
+const std::string kAtStart = testsupport::startingCatalog();
 
 // A catalog loaded from its folder as the main window loads it, with its backup beside it,
 // which then gains records one at a time as Add does.
@@ -101,30 +102,31 @@ TEST(Backup, NoneForACatalogMissingOrEmptyAtStart) {
     }
 }
 
+// What stands at the name "base.bak" that a backup must not replace.
+const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    void (*check)(const std::string& path);
+} kLeftAlone[] = {
+    {"a folder",
+     [](const std::string& p) {
+         testsupport::makeFolder(p);
+         writeFile(p + "/inside", "kept");
+     },
+     [](const std::string& p) {
+         EXPECT_EQ(listFolder(p), "inside");
+         EXPECT_EQ(readFile(p + "/inside"), "kept");
+     }},
+    {"a read-only file",
+     [](const std::string& p) {
+         writeFile(p, "kept on purpose");
+         testsupport::makeReadOnly(p);
+     },
+     [](const std::string& p) { EXPECT_EQ(readFile(p), "kept on purpose"); }},
+};
+
 TEST(Backup, OneThatCannotBeMadeLeavesTheSaveAsItWas) {
-    // What stands at the name "base.bak" that a backup must not replace.
-    const struct {
-        const char* name;
-        void (*make)(const std::string& path);
-        void (*check)(const std::string& path);
-    } cases[] = {
-        {"a folder",
-         [](const std::string& p) {
-             testsupport::makeFolder(p);
-             writeFile(p + "/inside", "kept");
-         },
-         [](const std::string& p) {
-             EXPECT_EQ(listFolder(p), "inside");
-             EXPECT_EQ(readFile(p + "/inside"), "kept");
-         }},
-        {"a read-only file",
-         [](const std::string& p) {
-             writeFile(p, "kept on purpose");
-             testsupport::makeReadOnly(p);
-         },
-         [](const std::string& p) { EXPECT_EQ(readFile(p), "kept on purpose"); }},
-    };
-    for (const auto& tc : cases) {
+    for (const auto& tc : kLeftAlone) {
         SCOPED_TRACE(tc.name);
         TempDir dir;
         writeFile(dir.file("base.txt"), kAtStart);
@@ -134,6 +136,25 @@ TEST(Backup, OneThatCannotBeMadeLeavesTheSaveAsItWas) {
         EXPECT_TRUE(readFile(dir.file("base.txt")) == run.written());
         tc.check(dir.file("base.bak"));
         EXPECT_EQ(listFolder(dir.path()), "base.bak base.txt") << "a temporary file was left";
+    }
+}
+
+// Left alone on purpose, it is no backup gone stale: the user hears nothing of it, neither
+// at the next save nor at the end of the run.
+TEST(Backup, OneLeftAloneIsNeverToldOfAsStale) {
+    for (const auto& tc : kLeftAlone) {
+        SCOPED_TRACE(tc.name);
+        TempDir dir;
+        writeFile(dir.file("base.txt"), kAtStart);
+        tc.make(dir.file("base.bak"));
+        CatalogRun run(dir.path());
+        for (int save = 1; save <= 2; ++save) {
+            ASSERT_EQ(run.add(), 0);
+            EXPECT_FALSE(run.c.takeBackupNotice().has_value()) << "at save " << save;
+        }
+        run.c.endRun();
+        EXPECT_FALSE(run.c.takeBackupNotice().has_value()) << "at the end";
+        tc.check(dir.file("base.bak"));
     }
 }
 
@@ -234,23 +255,19 @@ TEST(BackupWithoutLinks, OnAFatVolumeIsACopyOfTheCatalogAsRead) {
 
 // --- Failures of the backup itself, injected into a child process ------------------------
 
-bool haveHelpers() {
-    return !testsupport::rewriteToolPath().empty() && !testsupport::failInjectPath().empty();
-}
-
 // A save killed between its two renames, the catalog's and the backup's (in whichever order
 // they come): the folder never holds base.bak as a name of the catalog, and the next run's
 // save leaves the backup it should and nothing else.
 TEST(Backup, AKillBetweenTheTwoRenamesLeavesNoNameOfTheCatalogAndTheNextSaveTidiesUp) {
-    if (!haveHelpers())
-        GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
+    SKIP_WITHOUT_REWRITE_HELPERS();
     TempDir dir;
     writeFile(dir.file("base.txt"), kAtStart);
     writeFile(dir.file("base.bak"), "yesterday's backup");
+    // Killed at the second rename rather than failed there.
+    auto env = testsupport::injection("rename", 1, EIO, "");
+    env.push_back("FAILINJECT_SIGNAL=9");
     const auto killed = testsupport::runProgram(
-        {testsupport::rewriteToolPath(), "load", dir.path(), "backup"},
-        {"LD_PRELOAD=" + testsupport::failInjectPath(), "FAILINJECT_CALL=rename",
-         "FAILINJECT_AFTER=1", "FAILINJECT_SIGNAL=9", "ASAN_OPTIONS=verify_asan_link_order=0"});
+        {testsupport::rewriteToolPath(), "load", dir.path(), "backup"}, env);
     ASSERT_EQ(killed.signal, 9) << killed.out << killed.err;
     EXPECT_TRUE(readFile(dir.file("base.txt")) == kAtStart) << "the catalog is not whole";
     expectNotTheCatalog(dir);
@@ -267,8 +284,7 @@ TEST(Backup, AKillBetweenTheTwoRenamesLeavesNoNameOfTheCatalogAndTheNextSaveTidi
 // next save or at the end of the run, and the user hears once that base.bak is stale when
 // it could not be brought up to date twice in a row. The run: loading, saves, the end.
 TEST(BackupNotMade, IsTriedAgainAtTheNextSaveAndAtTheEndAndTheUserHearsOnce) {
-    if (!haveHelpers())
-        GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)";
+    SKIP_WITHOUT_REWRITE_HELPERS();
     const struct {
         const char* name;
         int saves;
@@ -292,10 +308,7 @@ TEST(BackupNotMade, IsTriedAgainAtTheNextSaveAndAtTheEndAndTheUserHearsOnce) {
         TempDir dir;
         writeFile(dir.file("base.txt"), kAtStart);
         writeFile(dir.file("base.bak"), "yesterday's backup");
-        std::vector<std::string> env = {"LD_PRELOAD=" + testsupport::failInjectPath(),
-                                        "FAILINJECT_CALL=write", "FAILINJECT_ERRNO=28",
-                                        "FAILINJECT_MATCH=.base.bak.",
-                                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+        auto env = testsupport::injection("write", 0, ENOSPC, ".base.bak.");
         env.insert(env.end(), tc.failure.begin(), tc.failure.end());
         const auto result = testsupport::runProgram(
             {testsupport::rewriteToolPath(), "saves", dir.path(), std::to_string(tc.saves)}, env);

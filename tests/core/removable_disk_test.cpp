@@ -122,7 +122,7 @@ TEST_P(UsbStick, AddChangeDeleteExportAndTwoCopies) {
     EXPECT_EQ(ioErrorCodeOf([&] { testsupport::rewrite(c, c.records.recordCount()); }), 0);
     const std::string theirs = readFile(path);
     EXPECT_TRUE(theirs == catalogBytes(records));
-    EXPECT_EQ(other.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
+    EXPECT_EQ(other.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
     other.records.append(fullWidthRecord(9));
     EXPECT_THROW(testsupport::rewrite(other, other.records.recordCount()), platform::VersionChanged);
     EXPECT_TRUE(readFile(path) == theirs);
@@ -181,7 +181,7 @@ TEST_F(OneSecondTimes, AnEditInTheSameSecondAsTheSaveIsSeen) {
         sameSecond = sameStamp(saved, statOf(path));
         if (!sameSecond)
             continue;
-        EXPECT_EQ(c.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
+        EXPECT_EQ(c.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
         c.records.append(fullWidthRecord(4));
         EXPECT_THROW(testsupport::rewrite(c, c.records.recordCount()), platform::VersionChanged);
         EXPECT_TRUE(readFile(path) == theirs) << "the other program's edit was overwritten";

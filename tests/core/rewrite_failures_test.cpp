@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalog.h"
+#include "failures.h"
 #include "process.h"
 #include "samples.h"
 #include "tempdir.h"
@@ -36,7 +37,7 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 
 // The catalog on disk before each attempt, and the records the attempt tries to write.
-const std::string kOld = catalogBytes(fullWidthRecords(5, 1));
+const std::string kOld = testsupport::startingCatalog();
 const std::vector<Record> kNew = fullWidthRecords(7, 0);
 
 // A catalog whose store holds kNew, to be written to path.
@@ -274,31 +275,6 @@ TEST(FullDisk, SmallTmpfsGivesCode112AndKeepsTheOldCatalog) {
 
 // --- Failing system calls, injected into a child process -------------------------------------
 
-bool haveHelpers() {
-    return !testsupport::rewriteToolPath().empty() && !testsupport::failInjectPath().empty();
-}
-#define SKIP_WITHOUT_HELPERS()                                                                     \
-    if (!haveHelpers())                                                                            \
-    GTEST_SKIP() << "BRELVO_REWRITE_TOOL and BRELVO_FAILINJECT are not set (run through ctest)"
-
-// The environment that preloads the failure: `call` fails after `after` successful calls,
-// or, with room >= 0, writes fill a disk that has room for that many bytes.
-std::vector<std::string> injection(const std::string& call, int after, int err,
-                                   const std::string& match, long long room = -1) {
-    std::vector<std::string> env{
-        "LD_PRELOAD=" + testsupport::failInjectPath(), "FAILINJECT_CALL=" + call,
-        "FAILINJECT_AFTER=" + std::to_string(after), "FAILINJECT_ERRNO=" + std::to_string(err),
-        "FAILINJECT_MATCH=" + match};
-    if (room >= 0)
-        env.push_back("FAILINJECT_BYTES=" + std::to_string(room));
-    // In a sanitized build the preloaded library comes before the sanitizer's runtime,
-    // which the runtime would refuse; it works fine all the same.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                  "verify_asan_link_order=0");
-    return env;
-}
-
 // The code in the tool's "EInOutError <code>: <text>" report, 0 when there is none.
 int reportedCode(const std::string& err) {
     std::smatch m;
@@ -324,14 +300,14 @@ class InjectedFailure : public ::testing::TestWithParam<Injected> {};
 constexpr int kInjectedRecords = catalog::kMaxRecords; // 1.6 MB, more than one write's worth
 
 TEST_P(InjectedFailure, LeavesOneWholeCatalogAndNoTemporaryFile) {
-    SKIP_WITHOUT_HELPERS();
+    SKIP_WITHOUT_REWRITE_HELPERS();
     const Injected& c = GetParam();
     TempDir dir;
     writeFile(dir.file("base.txt"), kOld);
 
     const auto result = testsupport::runProgram(
         {testsupport::rewriteToolPath(), dir.path(), std::to_string(kInjectedRecords)},
-        injection(c.call, c.after, c.err, c.match, c.room));
+        testsupport::injection(c.call, c.after, c.err, c.match, c.room));
 
     EXPECT_EQ(result.exitCode, c.code == 0 ? 0 : 2) << result.err;
     EXPECT_EQ(reportedCode(result.err), c.code) << result.err;
@@ -382,10 +358,10 @@ TEST(FolderSyncFails, TheNewFileIsStillTheOneThisCopyWrote) {
     // The sync of the folder comes after the rename: the new catalog is in place, and the
     // user hears that it may not survive a power cut. It stays this copy's version, so the
     // next Add writes it again rather than take it for another program's.
-    SKIP_WITHOUT_HELPERS();
+    SKIP_WITHOUT_REWRITE_HELPERS();
     TempDir dir;
     writeFile(dir.file("base.txt"), kOld);
-    auto env = injection("fsync", 1, EIO, "");
+    auto env = testsupport::injection("fsync", 1, EIO, "");
     env.push_back("FAILINJECT_TIMES=1");
     const auto result = testsupport::runProgram(
         {testsupport::rewriteToolPath(), "again", dir.path(), "5"}, env);
@@ -400,7 +376,7 @@ TEST(FolderSyncFails, TheNewFileIsStillTheOneThisCopyWrote) {
 }
 
 TEST(LoadingFailsPartWay, KeepsCompleteRowsAndRefusesToRewrite) {
-    SKIP_WITHOUT_HELPERS();
+    SKIP_WITHOUT_REWRITE_HELPERS();
     TempDir dir;
     const auto records = fullWidthRecords(1000);
     const std::string bytes = catalogBytes(records);
@@ -415,7 +391,7 @@ TEST(LoadingFailsPartWay, KeepsCompleteRowsAndRefusesToRewrite) {
         SCOPED_TRACE("reads that succeed: " + std::to_string(after));
         // The file comes in several pieces, each ending inside a line, however much the
         // program asks for at once.
-        auto env = injection("read", after, EIO, "base.txt");
+        auto env = testsupport::injection("read", after, EIO, "base.txt");
         env.push_back("FAILINJECT_PIECE=65536");
         const auto result =
             testsupport::runProgram({testsupport::rewriteToolPath(), "load", dir.path()}, env);
@@ -458,7 +434,7 @@ TEST(LoadingFailsPartWay, KeepsCompleteRowsAndRefusesToRewrite) {
 // --- Killed in the middle of a rewrite ------------------------------------------------------
 
 TEST(KilledMidRewrite, CatalogIsTheOldOrTheNewOneWhole) {
-    SKIP_WITHOUT_HELPERS();
+    SKIP_WITHOUT_REWRITE_HELPERS();
     const std::string tool = testsupport::rewriteToolPath();
     const int count = catalog::kMaxRecords;
     const std::string old = catalogBytes(fullWidthRecords(1234, 1));

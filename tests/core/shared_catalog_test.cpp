@@ -49,7 +49,7 @@ TEST(TwoCopies, ACopyDoesNotOverwriteWhatAnotherWroteAfterItRead) {
     const std::string theirs = readFile(path);
     ASSERT_EQ(theirs, catalogBytes(fullWidthRecords(3)));
 
-    EXPECT_EQ(earlier.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
+    EXPECT_EQ(earlier.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
     earlier.records.append(fullWidthRecord(3, 1));
     EXPECT_THROW(testsupport::rewrite(earlier, earlier.records.recordCount()), platform::VersionChanged);
     EXPECT_EQ(readFile(path), theirs);
@@ -113,7 +113,7 @@ TEST(TwoCopies, ATouchThatLeavesTheBytesDoesNotStopTheNextSave) {
     testsupport::loadCatalogFile(other, path);
     writeFile(path, catalogBytes(fullWidthRecords(3, 1)));
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
-    EXPECT_EQ(other.whyNotWritable(), catalog::Refusal{catalog::Refusal::Kind::Changed});
+    EXPECT_EQ(other.whyNotWritable(), testsupport::refusalOf(catalog::Refusal::Kind::Changed));
     EXPECT_THROW(testsupport::rewrite(other, 3), platform::VersionChanged);
     EXPECT_EQ(readFile(path), catalogBytes(fullWidthRecords(3, 1)));
 }

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@
 #include "platform/files.h"
 #include "samples.h"
 #include "tempdir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "process.h"
+#endif
 
 namespace {
 
@@ -331,7 +338,7 @@ TEST(TableGuess, TheUsersChoicesAreTakenAsGiven) {
 TEST(TableGuess, ThePreviewReadsOnlyTheRowsItShows) {
     std::string bytes = "Title;Notes\r\n";
     for (int i = 1; i <= 100; ++i)
-        bytes += "F" + std::to_string(i) + ";n\r\n";
+        bytes.append("F").append(std::to_string(i)).append(";n\r\n");
     bytes += "\"never closed\r\n"; // a reading to the end would meet it
     const tableimport::Layout layout = tableimport::settle(bytes, rules(), {});
     const auto rows = tableimport::preview(bytes, layout, 20);
@@ -442,6 +449,12 @@ INSTANTIATE_TEST_SUITE_P(
                 rec({"1", "F", "1", "", kToday, std::string(49, 'n') + "…", "", kNoDate}),
                 {{2, FitKind::Shortened, colText}},
                 {2, RowFault::TooLong, colText, ""}},
+        // A note that ends in an ellipsis of its own keeps the space Add gives it.
+        FitCase{"a_note_of_its_own_ellipsis_and_a_name_too_long",
+                std::string(36, 'x') + ";;;Ну…",
+                rec({"1", std::string(34, 'x') + "…", "1", "", kToday, "Ну… ", "", kNoDate}),
+                {{2, FitKind::Shortened, colName}},
+                {2, RowFault::TooLong, colName, ""}},
         FitCase{"dashes_arrows_marks_and_quotes_their_nearest",
                 "x − y ‒ z ‑ w → v ← u;;Amélie Poulain Łódź;‛q‟ ″s″ a\u200Bb 日",
                 rec({"1", "x - y - z - w -> v <- u", "1", "Amelie Poulain Lodz", kToday,
@@ -549,7 +562,10 @@ std::string words(const tableimport::RowReport& row) {
         return "full";
     std::string out = "fitted";
     for (const Fitted& f : row.fitted)
-        out += " " + std::to_string(static_cast<int>(f.what)) + "/" + std::to_string(f.column);
+        out.append(" ")
+            .append(std::to_string(static_cast<int>(f.what)))
+            .append("/")
+            .append(std::to_string(f.column));
     return out;
 }
 
@@ -608,8 +624,21 @@ TEST(TableReport, GoesToTheProgramsFolderBesideAReadOnlyFolder) {
     writeFile(program.file("base.txt"), "");
     const std::string folder = tables.file("cd");
     testsupport::makeFolder(folder);
-    writeFile(folder + "/films.csv", "Title\r\n");
-    testsupport::makeReadOnly(folder);
+#ifndef _WIN32
+    // Root writes into a folder without write permission: a file system mounted read-only
+    // stops root too.
+    std::optional<testsupport::TmpfsMount> disk;
+    if (::geteuid() == 0) {
+        disk.emplace(folder, "size=64k,mode=0755");
+        ASSERT_TRUE(disk->mounted()) << disk->error();
+        writeFile(folder + "/films.csv", "Title\r\n");
+        ASSERT_TRUE(disk->remountReadOnly());
+    } else
+#endif
+    {
+        writeFile(folder + "/films.csv", "Title\r\n");
+        testsupport::makeReadOnly(folder);
+    }
     try {
         writeFile(folder + "/probe", "");
         std::filesystem::remove(testsupport::fsPath(folder + "/probe"));
@@ -620,6 +649,10 @@ TEST(TableReport, GoesToTheProgramsFolderBesideAReadOnlyFolder) {
                                        program.file("base.txt")),
               program.file("films - отчёт импорта.csv"));
     EXPECT_EQ(testsupport::listFolder(folder), "films.csv");
+#ifndef _WIN32
+    if (disk)
+        return;
+#endif
     std::filesystem::permissions(testsupport::fsPath(folder), std::filesystem::perms::owner_all);
 }
 
@@ -630,18 +663,14 @@ TEST(TableRefusal, TheCatalogAndItsBackupUnderEveryName) {
     const std::string base = dir.file("base.txt");
     writeFile(base, testsupport::catalogBytes({rec({"1", "A"})}));
     testsupport::makeFolder(dir.file("sub"));
-    namespace fs = std::filesystem;
-    fs::create_symlink(testsupport::fsPath(base), testsupport::fsPath(dir.file("link.csv")));
-    fs::create_hard_link(testsupport::fsPath(base), testsupport::fsPath(dir.file("hard.csv")));
     using tableformat::Refusal;
     struct Case {
         std::string path;
         Refusal refusal;
-    } beforeBackup[] = {
+    };
+    std::vector<Case> cases = {
         {base, Refusal::CatalogFile},
         {dir.file("sub/../base.txt"), Refusal::CatalogFile},
-        {dir.file("link.csv"), Refusal::CatalogFile},
-        {dir.file("hard.csv"), Refusal::CatalogFile},
         // No backup yet: its name is kept for it all the same.
         {dir.file("base.bak"), Refusal::BackupFile},
         {dir.file("BASE.BAK"), Refusal::BackupFile},
@@ -649,20 +678,39 @@ TEST(TableRefusal, TheCatalogAndItsBackupUnderEveryName) {
         {dir.file("sub/base.bak"), Refusal::None},
         {dir.file("base.bak.csv"), Refusal::None},
     };
+    // Links where the system makes them (wine makes no symbolic ones).
+    namespace fs = std::filesystem;
+    const auto link = [&](const std::string& to, const std::string& name, bool symbolic) {
+        std::error_code error;
+        if (symbolic)
+            fs::create_symlink(testsupport::fsPath(to), testsupport::fsPath(name), error);
+        else
+            fs::create_hard_link(testsupport::fsPath(to), testsupport::fsPath(name), error);
+        return !error;
+    };
+    std::string names = "base.txt";
+    for (const auto& [name, symbolic] : {std::pair{"hard.csv", false}, {"link.csv", true}}) {
+        if (link(base, dir.file(name), symbolic)) {
+            cases.push_back({dir.file(name), Refusal::CatalogFile});
+            names += std::string(" ") + name;
+        }
+    }
     catalog::RecordStore store;
     store.append(rec({"1", "B"}));
-    for (const Case& c : beforeBackup) {
+    for (const Case& c : cases) {
         EXPECT_EQ(tableformat::refusalOf(c.path, base), c.refusal) << c.path;
-        if (c.refusal != Refusal::None)
+        if (c.refusal != Refusal::None) {
             EXPECT_EQ(tableexport::writeTable(c.path, store, ';', base), c.refusal) << c.path;
+        }
     }
-    EXPECT_EQ(testsupport::listFolder(dir.path()), "base.txt hard.csv link.csv sub");
+    EXPECT_EQ(testsupport::listFolder(dir.path()), names + " sub");
     EXPECT_EQ(readFile(base), testsupport::catalogBytes({rec({"1", "A"})}));
 
     writeFile(dir.file("base.bak"), "this morning");
-    fs::create_symlink(testsupport::fsPath(dir.file("base.bak")),
-                       testsupport::fsPath(dir.file("bak-link.csv")));
-    for (const std::string& path : {dir.file("base.bak"), dir.file("bak-link.csv")}) {
+    std::vector<std::string> backups = {dir.file("base.bak")};
+    if (link(dir.file("base.bak"), dir.file("bak-link.csv"), true))
+        backups.push_back(dir.file("bak-link.csv"));
+    for (const std::string& path : backups) {
         EXPECT_EQ(tableexport::writeTable(path, store, ';', base), Refusal::BackupFile) << path;
     }
     EXPECT_EQ(readFile(dir.file("base.bak")), "this morning");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,7 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Year", "Genre"}},
         ImportCase{"a_note_that_fills_its_field_gets_no_space",
                    "Title;Notes\r\n" + std::string("F;") + std::string(50, 'n') + "\r\n",
-                   {rec({"1", "F", "1", "", kToday, std::string(50, 'n'), "", "  .  .  "})}}),
+                   {rec({"1", "F", "1", "", kToday, std::string(50, 'n'), "", "  .  .  "})}},
+        // The second column of a field is one the import leaves out, and says so.
+        ImportCase{"of_two_columns_of_one_field_the_first_is_read",
+                   "Title;Name\r\nfirst;second\r\n",
+                   {rec({"1", "first", "1", "", kToday, "", "", "  .  .  "})},
+                   {"Name"}},
+        // Blank as a spreadsheet leaves a row it has emptied: no film, and no fault either.
+        ImportCase{"a_row_of_spaces_and_tabs_only_is_skipped",
+                   "Title;Notes\r\nA;x\r\n \t ;\t \r\n\t\r\nB;y\r\n",
+                   {rec({"1", "A", "1", "", kToday, "x ", "", "  .  .  "}),
+                    rec({"2", "B", "1", "", kToday, "y ", "", "  .  .  "})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
@@ -174,18 +185,18 @@ TEST(TableImport, EveryRowThatDoesNotFitIsNamedWithItsLine) {
     const tableimport::Result result = importBytes(table, store, actors);
     using tableimport::RowFault;
     const std::vector<tableimport::NotAdded> expected = {
-        {2, RowFault::NoName},
-        {3, RowFault::TooLong, catalog::colName},
-        {4, RowFault::ForeignCharacter, catalog::colName},
+        {2, RowFault::NoName, 0, ""},
+        {3, RowFault::TooLong, catalog::colName, ""},
+        {4, RowFault::ForeignCharacter, catalog::colName, ""},
         {5, RowFault::NotADiskCount, catalog::colKol, "0"},
         {6, RowFault::NotADiskCount, catalog::colKol, "1000"},
         {7, RowFault::NotADiskCount, catalog::colKol, "abc"},
         {8, RowFault::NotADiskCount, catalog::colKol, "-1"},
         {9, RowFault::DateNotRead, catalog::colDatOut, "31.02"},
-        {10, RowFault::LineBreak, catalog::colName},
-        {12, RowFault::TooLong, catalog::colText},
-        {13, RowFault::TooLong, catalog::colRol},
-        {15, RowFault::OpenQuote},
+        {10, RowFault::LineBreak, catalog::colName, ""},
+        {12, RowFault::TooLong, catalog::colText, ""},
+        {13, RowFault::TooLong, catalog::colRol, ""},
+        {15, RowFault::OpenQuote, 0, ""},
     };
     EXPECT_EQ(result.notAdded, expected);
     EXPECT_EQ(result.added, 1);
@@ -291,6 +302,67 @@ TEST(TableExport, NeverWritesOverTheCatalogAndLeavesAnOlderFileWhole) {
     const std::string fresh = dir.file("База фильмов.csv");
     EXPECT_EQ(tableexport::writeTable(fresh, store, ';', base), tableformat::Refusal::None);
     EXPECT_EQ(readFile(fresh), tableexport::tableText(store, ';'));
+}
+
+// A cell that holds the table's separator is quoted, whichever separator that is; the other
+// two are text like any other there.
+TEST(TableExport, ACellHoldingTheSeparatorIsQuoted) {
+    catalog::RecordStore store;
+    store.append(rec({"1", "a;b", "1", "c,d", "01.02.2020", "e\tf", "", "  .  .  "}));
+    const struct {
+        char separator;
+        std::string row;
+    } cases[] = {
+        {';', "1;\"a;b\";1;c,d;01.02.2020;e\tf;;\r\n"},
+        {',', "1,a;b,1,\"c,d\",01.02.2020,e\tf,,\r\n"},
+        {'\t', "1\ta;b\t1\tc,d\t01.02.2020\t\"e\tf\"\t\t\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("separator " + std::to_string(int(c.separator)));
+        const std::string text = tableexport::tableText(store, c.separator);
+        EXPECT_EQ(text.substr(text.find("\r\n") + 2), c.row);
+    }
+}
+
+// However the name chosen reaches the catalog, the table does not take its place.
+TEST(TableExport, NeverWritesOverTheCatalogByAnotherNameOfIt) {
+    const struct {
+        const char* name;
+        std::string (*make)(const TempDir& dir); // the name chosen in the dialog
+    } cases[] = {
+        {"the path spelt another way", [](const TempDir& dir) { return dir.file("./base.txt"); }},
+#ifdef _WIN32
+        {"the name in capitals", [](const TempDir& dir) { return dir.file("BASE.TXT"); }},
+#else
+        {"a symbolic link",
+         [](const TempDir& dir) {
+             std::filesystem::create_symlink("base.txt", testsupport::fsPath(dir.file("link.csv")));
+             return dir.file("link.csv");
+         }},
+#endif
+        {"a second name of the file",
+         [](const TempDir& dir) {
+             std::filesystem::create_hard_link(testsupport::fsPath(dir.file("base.txt")),
+                                               testsupport::fsPath(dir.file("second.csv")));
+             return dir.file("second.csv");
+         }},
+    };
+    const std::string catalogFile = testsupport::catalogBytes({rec({"1", "A"})});
+    catalog::RecordStore store;
+    store.append(rec({"1", "B"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string base = dir.file("base.txt");
+        writeFile(base, catalogFile);
+        const std::string chosen = c.make(dir);
+        const std::string before = testsupport::listFolder(dir.path());
+        EXPECT_EQ(tableexport::writeTable(chosen, store, ';', base),
+                  tableformat::Refusal::CatalogFile);
+        EXPECT_EQ(readFile(base), catalogFile);
+        EXPECT_EQ(readFile(chosen), catalogFile);
+        EXPECT_EQ(testsupport::listFolder(dir.path()), before);
+    }
 }
 
 // --- Both ways ---------------------------------------------------------------------------

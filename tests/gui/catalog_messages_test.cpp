@@ -52,18 +52,18 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString keep = QStringLiteral(" Чтобы не потерять это, изменения в файл не "
                                             "записываются. Закройте программу и проверьте файл.");
-        QTest::newRow("unread") << Refusal{Refusal::Kind::Unread}
+        QTest::newRow("unread") << Refusal{Refusal::Kind::Unread, {}}
                                 << QStringLiteral(
                                        "Файл базы \"base.txt\" не удалось прочитать. Чтобы не "
                                        "потерять записи в нём, изменения в файл не записываются. "
                                        "Закройте программу и проверьте файл.");
         QTest::newRow("incomplete")
-            << Refusal{Refusal::Kind::Incomplete}
+            << Refusal{Refusal::Kind::Incomplete, {}}
             << QStringLiteral("Файл базы \"base.txt\" прочитан не полностью. Чтобы не потерять "
                               "непрочитанные записи, изменения в файл не записываются. Закройте "
                               "программу и проверьте файл.");
         QTest::newRow("changed by another program")
-            << Refusal{Refusal::Kind::Changed}
+            << Refusal{Refusal::Kind::Changed, {}}
             << QStringLiteral("Файл базы \"base.txt\" изменила другая программа (или другая копия "
                               "этой) после того, как эта его прочитала. Чтобы не стереть те "
                               "изменения, запись в файл не сделана. Закройте программу и откройте "
@@ -154,15 +154,15 @@ private slots:
         QTest::newRow("every row added")
             << addedWithout({}, 3) << QStringLiteral("Добавлено фильмов: 3.");
         QTest::newRow("each reason a row is left out")
-            << addedWithout({{2, RowFault::NoName},
-                             {3, RowFault::TooLong, catalog::colName},
-                             {4, RowFault::ForeignCharacter, catalog::colName},
+            << addedWithout({{2, RowFault::NoName, 0, ""},
+                             {3, RowFault::TooLong, catalog::colName, ""},
+                             {4, RowFault::ForeignCharacter, catalog::colName, ""},
                              {5, RowFault::NotADiskCount, catalog::colKol, "abc"},
                              {9, RowFault::DateNotRead, catalog::colDatOut, "31.02"},
-                             {10, RowFault::LineBreak, catalog::colName},
-                             {12, RowFault::TooLong, catalog::colText},
-                             {13, RowFault::TooLong, catalog::colRol},
-                             {15, RowFault::OpenQuote}})
+                             {10, RowFault::LineBreak, catalog::colName, ""},
+                             {12, RowFault::TooLong, catalog::colText, ""},
+                             {13, RowFault::TooLong, catalog::colRol, ""},
+                             {15, RowFault::OpenQuote, 0, ""}})
             << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 9."
                               "\nстрока 2: нет названия фильма"
                               "\nстрока 3: название длиннее 35 знаков"
@@ -190,6 +190,16 @@ private slots:
             << many
             << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 12.") + named +
                    QStringLiteral("\n(и ещё строк: 2)\nНе прочитаны столбцы: «Genre».");
+
+        QTest::newRow("a control character")
+            << addedWithout({{3, RowFault::ControlCharacter, catalog::colRol, ""}})
+            << QStringLiteral("Добавлено фильмов: 1.\nНе добавлено: 1.\nстрока 3: в поле «В "
+                              "главной роли» есть управляющие символы или байты без знака");
+        Result fitted = addedWithout({}, 2);
+        fitted.fitted = {{2, tableimport::FitKind::Shortened, catalog::colName},
+                         {2, tableimport::FitKind::Replaced, catalog::colRol}};
+        QTest::newRow("rows fitted")
+            << fitted << QStringLiteral("Добавлено фильмов: 2. Из них подогнано: 1.");
 
         Result stopped = addedWithout({});
         stopped.stoppedAtLine = 4;
@@ -361,6 +371,40 @@ private slots:
         const tableimport::Result read =
             addedWithout({{3, tableimport::RowFault::NoName, 0, {}}}, 2);
         QCOMPARE(shown(catalogmessages::ofImport(outcome, read, report)), messages);
+    }
+
+    void reportSaysWhatWasDoneToARow() {
+        using tableimport::FitKind;
+        using tableimport::RowReport;
+        const tableimport::NotAdded noName{3, tableimport::RowFault::NoName, 0, ""};
+        RowReport out{3, &noName, false, {}};
+        QCOMPARE(catalogmessages::reportWhatDone(out),
+                 QStringLiteral("не добавлена: нет названия фильма"));
+        RowReport full{9, nullptr, true, {}};
+        QCOMPARE(catalogmessages::reportWhatDone(full),
+                 QStringLiteral("не добавлена: в каталоге может быть не более 9999 записей"));
+        RowReport fitted{4,
+                         nullptr,
+                         false,
+                         {{4, FitKind::Replaced, catalog::colOut},
+                          {4, FitKind::CountMadeOne, catalog::colKol},
+                          {4, FitKind::Shortened, catalog::colName},
+                          {4, FitKind::Shortened, catalog::colOut},
+                          {4, FitKind::DateEmptied, catalog::colDatOut}}};
+        QCOMPARE(catalogmessages::reportWhatDone(fitted),
+                 QStringLiteral("укорочено: Название фильма, Отдал (кому); заменены символы: "
+                                "Отдал (кому); количество дисков заменено на 1; дата не читается "
+                                "и оставлена пустой"));
+    }
+
+    void tableRefusals() {
+        QCOMPARE(catalogmessages::tableRefused(tableformat::Refusal::CatalogFile),
+                 QStringLiteral("Таблицу нельзя записать в файл базы \"base.txt\": она заменила "
+                                "бы каталог. Выберите другое имя файла."));
+        QCOMPARE(catalogmessages::tableRefused(tableformat::Refusal::BackupFile),
+                 QStringLiteral("Таблицу нельзя записать в файл \"base.bak\": в нём каталог, "
+                                "каким он был при запуске программы, и эта копия пропала бы. "
+                                "Выберите другое имя файла."));
     }
 
     // After an edit: what stopped it or its save, in the window it shows in, and the word

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "regional/regional.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -211,6 +212,82 @@ private slots:
                                             }
                                         });
         QVERIFY(!shown.stillOpenAfterKey);
+    }
+
+    // Ctrl+C copies the whole message as a Windows message box copies its own, wherever the
+    // focus is; a part selected with the mouse is copied alone. The window keeps its text,
+    // its lines and its size throughout, and Enter still presses OK.
+    void ctrlCCopiesTheMessage_data() {
+        QTest::addColumn<bool>("errorBox");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString missing =
+            QStringLiteral("Нет файла базы \"base.txt\" в папке программы. Список пуст.");
+        const QString wrapped = QStringLiteral("Запись не сохранена, ").repeated(20);
+        QTest::newRow("a message") << false << missing << missing;
+        QTest::newRow("a message of several lines") << false << wrapped << wrapped;
+        QTest::newRow("the error box") << true << "File access denied"
+                                       << "File access denied.";
+    }
+    void ctrlCCopiesTheMessage() {
+        QFETCH(bool, errorBox);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("what was there before"));
+        QString whole, selected, selectionCopied;
+        int lines = 0;
+        bool laidOutAsPlain = false, unchanged = false, stillOpen = true;
+        guitest::OnModal reader([&](QWidget* modal) {
+            auto* label = errorBox ? modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))
+                                   : modal->findChild<QLabel*>();
+            QVERIFY(label);
+            const QSize size = modal->size();
+            const QRect box = label->geometry();
+            // The lines of a label whose text cannot be selected, at the same width.
+            QLabel plain;
+            plain.setFont(label->font());
+            plain.setTextFormat(Qt::PlainText);
+            plain.setWordWrap(true);
+            plain.setText(label->text());
+            laidOutAsPlain = plain.heightForWidth(box.width()) == box.height();
+            lines = box.height() / label->fontMetrics().height();
+
+            guitest::key(modal, Qt::Key_C, Qt::ControlModifier);
+            whole = clipboard->text();
+            // A drag along the first line selects its start; Ctrl+C copies that, with the
+            // focus now on the text.
+            const int firstLine = label->fontMetrics().height() / 2;
+            guitest::mouse(QTest::MousePress, label, QPoint(1, firstLine));
+            guitest::drag(label, QPoint(box.width() / 3, firstLine));
+            guitest::mouse(QTest::MouseRelease, label, QPoint(box.width() / 3, firstLine));
+            selected = label->selectedText();
+            guitest::key(modal, Qt::Key_C, Qt::ControlModifier);
+            selectionCopied = clipboard->text();
+            unchanged = modal->size() == size && label->geometry() == box && label->text() == shown;
+            guitest::key(modal, Qt::Key_Return);
+            stillOpen = modal->isVisible();
+            if (stillOpen)
+                modal->close();
+        });
+        if (errorBox)
+            controls::showErrorBox(text);
+        else
+            controls::showMessage(text);
+        QVERIFY(reader.done());
+        const QString rule = QStringLiteral("---------------------------\n");
+        QCOMPARE(whole, rule + regional::applicationTitle() + "\n" + rule + shown + "\n" + rule +
+                            "OK   \n" + rule);
+        QVERIFY2(!selected.isEmpty() && shown.startsWith(selected) &&
+                     selected.size() < shown.size(),
+                 qPrintable(selected));
+        QCOMPARE(selectionCopied, selected);
+        QVERIFY(unchanged);
+        QVERIFY(!stillOpen);
+        if (!errorBox) {
+            QVERIFY(laidOutAsPlain);
+            QCOMPARE(lines > 1, text.size() > 100);
+        }
     }
 
     // Messages opened by a handler that runs inside a modal dialog stack above it, and the

@@ -14,27 +14,16 @@
 #include "controls/filmgrid.h"
 #include "controls/memo.h"
 #include "forms/Found.h"
+#include "gui_input.h"
 #include "mainwindow_harness.h"
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
+using testsupport::sixFilms;
 using testsupport::typeText;
 using testsupport::withModal;
 
 namespace {
-
-// Six films; four of them lent, two to the same person written in two cases.
-std::string sixFilms() {
-    return testsupport::catalogOf({
-        {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм ", "Маша",
-         "31.12.25"},
-        {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", "  .  .  "},
-        {"3", "Гараж", "1", "Лия Ахеджакова", "01.01.26", "Рязанов, ЁЛКИ ", "Борис", " 5. 1.26"},
-        {"4", "Берёзка", "x", "Андрей Миронов", "01.01.26", "", "маша", "давно"},
-        {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
-        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где?? ", "", ""},
-    });
-}
 
 // The offscreen platform has no window manager to give the activation back to a window
 // once the modal window over it has closed: the test does what the window manager does.
@@ -98,6 +87,44 @@ QStringList column(const QTableView* table, int c) {
     return cells;
 }
 
+// Runs body on the menu that open() pops up, while it is open; true when it ran. Whatever
+// body leaves open is closed.
+bool withPopupMenu(const std::function<void()>& open, const std::function<void(QMenu&)>& body) {
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (ran || !menu || !menu->isVisible())
+            return;
+        ran = true;
+        poll.stop();
+        body(*menu);
+        if (menu->isVisible())
+            menu->close();
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return ran;
+}
+
+// A menu's items as it shows them, a separator as "-", a checked item marked with "*".
+QStringList itemsOf(const QMenu& menu) {
+    QStringList items;
+    for (const QAction* a : menu.actions())
+        items << (a->isSeparator()
+                      ? QStringLiteral("-")
+                      : a->text() + (a->isChecked() ? QStringLiteral(" *") : QString()));
+    return items;
+}
+
+// The access letter of a menu item typed in the open menu.
+void typeInMenu(QMenu& menu, QChar letter) {
+    QTest::sendKeyEvent(QTest::Click, &menu, static_cast<Qt::Key>(letter.toUpper().unicode()),
+                        QString(letter), Qt::NoModifier);
+}
+
 void clickHeader(QTableView* table, int section) {
     QHeaderView* header = table->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
@@ -129,7 +156,13 @@ private slots:
     void daysSinceGivenSortAsNumbers();
     void aSortKeepsTheCurrentFilmInViewAndStaysUntilTheEnd();
     void findAllListsEveryMatch();
+    void findAllOpensInTheFilmListsOrderAfterASort();
     void findAllWithNoMatchSaysSoAndKeepsTheDialog();
+    void theFilmFoundHasTheFocus_data();
+    void theFilmFoundHasTheFocus();
+    void lentListByKeys();
+    void foundListByKeys();
+    void rowsWithoutADateStayAtTheBottom();
 };
 
 void FindLoansTest::editMenuStandsBetweenFileAndHelp() {
@@ -454,7 +487,7 @@ void FindLoansTest::lentListSortsByAColumnClicked() {
             {1, {"4", "3", "5", "1"}}, // names, Б to И
             {1, {"1", "5", "3", "4"}}, // again: reversed
             {3, {"5", "1", "3", "4"}}, // dates as dates (1999, 2025, 2026), "давно" after them
-            {3, {"4", "3", "1", "5"}},
+            {3, {"3", "1", "5", "4"}}, // the other way round, "давно" still at the bottom
             {0, {"1", "3", "4", "5"}},
             {0, {"5", "4", "3", "1"}},
             {2, {"5", "3", "1", "4"}},
@@ -788,6 +821,38 @@ void FindLoansTest::findAllListsEveryMatch() {
     QVERIFY(h.messages.texts.isEmpty());
 }
 
+void FindLoansTest::findAllOpensInTheFilmListsOrderAfterASort() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    const auto findAll = [&](const std::function<void(TfmFound&)>& body) {
+        QVERIFY(withModal<TfmFound>(
+            [&] {
+                QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                                           [&](TfmFind& find) {
+                                               find.edFind->setText(QStringLiteral("андрей"));
+                                               QTest::mouseClick(find.btFindAll, Qt::LeftButton);
+                                           }));
+            },
+            body));
+    };
+    // Sorted by the actor, then by number the other way round: the next search starts
+    // again from the film list's order each time.
+    for (const int section : {2, 0}) {
+        findAll([&](TfmFound& found) {
+            QCOMPARE(column(found.sgList, 0), (QStringList{"1", "4"}));
+            clickHeader(found.sgList, section);
+            QCOMPARE(column(found.sgList, 0), (QStringList{"4", "1"}));
+            pressKey(found.sgList, Qt::Key_Escape);
+        });
+    }
+    findAll([&](TfmFound& found) {
+        QCOMPARE(column(found.sgList, 0), (QStringList{"1", "4"}));
+        QCOMPARE(found.sgList->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        pressKey(found.sgList, Qt::Key_Escape);
+    });
+}
+
 void FindLoansTest::findAllWithNoMatchSaysSoAndKeepsTheDialog() {
     MainWindowHarness h(sixFilms());
     QVERIFY(h.start());
@@ -804,6 +869,233 @@ void FindLoansTest::findAllWithNoMatchSaysSoAndKeepsTheDialog() {
     }));
     QVERIFY(w.fmFound == nullptr || !w.fmFound->isVisible());
     QCOMPARE(w.catalog.EditMode, 0);
+}
+
+void FindLoansTest::theFilmFoundHasTheFocus_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Enter in the search dialog") << "Enter" << 3;
+    QTest::newRow("the menu's Найти... by its letters") << "menu" << 3;
+    QTest::newRow("F3, the focus on the menu bar") << "F3" << 3;
+    QTest::newRow("Найти все, then Перейти") << "all" << 4;
+    QTest::newRow("the lent disks' Перейти") << "lent" << 3;
+}
+
+void FindLoansTest::theFilmFoundHasTheFocus() {
+    QFETCH(QString, how);
+    QFETCH(int, row);
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    // The user was typing in a field.
+    w.edName->setFocus();
+    if (how == "Enter") {
+        searchFor(w, QStringLiteral("гараж"));
+    } else if (how == "menu") {
+        QVERIFY(withModal<TfmFind>(
+            [&] {
+                activate(&w);
+                pressAlt(QChar(0x0440)); // Alt+Р: "Правка"
+                QTRY_VERIFY(w.EditMenu->isVisible());
+                typeInMenu(*w.EditMenu, QChar(0x043D)); // Н: "Найти..."
+            },
+            [&](TfmFind& find) {
+                typeText(find.edFind, QStringLiteral("гараж"));
+                pressKey(find.edFind, Qt::Key_Return);
+            }));
+    } else if (how == "F3") {
+        searchFor(w, QStringLiteral("гараж"));
+        activate(&w);
+        w.sgTabl->setCurrentRow(1);
+        w.mmMenu->setFocus();
+        pressF3(w);
+    } else if (how == "all") {
+        QVERIFY(withModal<TfmFound>(
+            [&] {
+                QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                                           [&](TfmFind& find) {
+                                               typeText(find.edFind, QStringLiteral("андрей"));
+                                               QTest::mouseClick(find.btFindAll, Qt::LeftButton);
+                                           }));
+            },
+            [&](TfmFound& found) {
+                pressKey(found.sgList, Qt::Key_Down);
+                pressKey(found.sgList, Qt::Key_Return);
+            }));
+    } else {
+        QVERIFY(withModal<TfmLoans>([&] { w.LentItem->trigger(); },
+                                    [&](TfmLoans& lent) {
+                                        pressKey(lent.sgList, Qt::Key_Down); // "Гараж"
+                                        QTest::mouseClick(lent.btGo, Qt::LeftButton);
+                                    }));
+    }
+    activate(&w);
+    QCOMPARE(QApplication::focusWidget(), w.sgTabl);
+    verifySelected(h, row, regional::fromCp1251(w.catalog.records.field(row, 1)));
+    // A letter typed now opens no menu, and Down goes on from the film found.
+    pressKey(w.sgTabl, Qt::Key(0x0424)); // Ф
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(QApplication::focusWidget(), w.sgTabl);
+    pressKey(w.sgTabl, Qt::Key_Down);
+    QCOMPARE(w.sgTabl->currentRow(), row + 1);
+    QVERIFY(h.messages.texts.isEmpty());
+}
+
+void FindLoansTest::lentListByKeys() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>(
+        [&] { w.LentItem->trigger(); },
+        [&](TfmLoans& lent) {
+            QTableView* t = lent.sgList;
+            const auto currentFilm = [t] {
+                return t->model()->index(t->currentIndex().row(), 0).data().toString();
+            };
+            // By the given-to name: films 5, 3, 1, 4. End and Home go to the last and the first.
+            pressKey(t, Qt::Key_End);
+            QCOMPARE(t->currentIndex().row(), 3);
+            QVERIFY(t->selectionModel()->isRowSelected(3, {}));
+            pressKey(t, Qt::Key_Home);
+            QCOMPARE(t->currentIndex().row(), 0);
+            pressKey(t, Qt::Key_Down); // film 3, "Гараж"
+
+            // Shift+F10: the columns, the one sorted by checked, and the two orders.
+            QVERIFY(withPopupMenu([&] { pressKey(t, Qt::Key_F10, Qt::ShiftModifier); },
+                                  [&](QMenu& menu) {
+                                      QCOMPARE(itemsOf(menu),
+                                               (QStringList{"№", "&Название фильма", "&Кому *",
+                                                            "&Дата", "Дн&ей", "-",
+                                                            "По &возрастанию *", "По &убыванию"}));
+                                      typeInMenu(menu, QChar(0x0434)); // д: "Дата"
+                                  }));
+            QCOMPARE(column(t, 0), (QStringList{"5", "1", "3", "4"}));
+            QCOMPARE(currentFilm(), QStringLiteral("3"));
+            // The menu key, and the other order; the header shows what was chosen.
+            QVERIFY(withPopupMenu([&] { pressKey(t, Qt::Key_Menu); },
+                                  [&](QMenu& menu) {
+                                      QCOMPARE(itemsOf(menu).mid(3, 1), QStringList{"&Дата *"});
+                                      typeInMenu(menu, QChar(0x0443)); // у: "По убыванию"
+                                  }));
+            QCOMPARE(column(t, 0), (QStringList{"3", "1", "5", "4"}));
+            QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 3);
+            QCOMPARE(t->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+            QCOMPARE(currentFilm(), QStringLiteral("3"));
+            // The column sorted by, chosen again, keeps its order; Escape changes nothing.
+            QVERIFY(withPopupMenu([&] { pressKey(t, Qt::Key_F10, Qt::ShiftModifier); },
+                                  [&](QMenu& menu) { typeInMenu(menu, QChar(0x0434)); }));
+            QCOMPARE(column(t, 0), (QStringList{"3", "1", "5", "4"}));
+            QVERIFY(withPopupMenu([&] { pressKey(t, Qt::Key_Menu); },
+                                  [&](QMenu& menu) { pressKey(&menu, Qt::Key_Escape); }));
+            QCOMPARE(column(t, 0), (QStringList{"3", "1", "5", "4"}));
+            // The days, first from the most, as a click on their header sorts them.
+            QVERIFY(withPopupMenu([&] { pressKey(t, Qt::Key_Menu); },
+                                  [&](QMenu& menu) { typeInMenu(menu, QChar(0x0435)); })); // е
+            QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 4);
+            QCOMPARE(t->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+            QCOMPARE(column(t, 0), (QStringList{"5", "1", "3", "4"}));
+            // A right click on the header opens the same menu.
+            QHeaderView* header = t->horizontalHeader();
+            QVERIFY(withPopupMenu(
+                [&] {
+                    // Through the window, which makes the context menu of a right click.
+                    guitest::mouse(
+                        QTest::MouseClick, header->viewport(),
+                        QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2),
+                        Qt::NoModifier, Qt::RightButton);
+                },
+                [&](QMenu& menu) { typeInMenu(menu, QChar(0x043D)); })); // н: "Название фильма"
+            QCOMPARE(column(t, 0), (QStringList{"4", "3", "5", "1"}));
+            QCOMPARE(currentFilm(), QStringLiteral("3"));
+            pressKey(t, Qt::Key_End);
+            pressKey(t, Qt::Key_Return);
+        }));
+    verifySelected(h, 1, QStringLiteral("Ирония судьбы"));
+}
+
+void FindLoansTest::foundListByKeys() {
+    MainWindowHarness h(sixFilms());
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmFound>(
+        [&] {
+            QVERIFY(withModal<TfmFind>([&] { pressCtrlF(w); },
+                                       [&](TfmFind& find) {
+                                           typeText(find.edFind, QStringLiteral("роман"));
+                                           QTest::mouseClick(find.btFindAll, Qt::LeftButton);
+                                       }));
+        },
+        [&](TfmFound& found) {
+            QTableView* t = found.sgList;
+            QCOMPARE(column(t, 0), (QStringList{"2", "5"}));
+            pressKey(t, Qt::Key_End);
+            QCOMPARE(t->currentIndex().row(), 1);
+            pressKey(t, Qt::Key_Home);
+            QCOMPARE(t->currentIndex().row(), 0);
+            QVERIFY(withPopupMenu([&] { pressKey(t, Qt::Key_F10, Qt::ShiftModifier); },
+                                  [&](QMenu& menu) {
+                                      QCOMPARE(itemsOf(menu),
+                                               (QStringList{"№ *", "&Название фильма",
+                                                            "В &главной роли", "&Кому", "-",
+                                                            "По &возрастанию *", "По &убыванию"}));
+                                      typeInMenu(menu, QChar(0x0443)); // у: "По убыванию"
+                                  }));
+            QCOMPARE(column(t, 0), (QStringList{"5", "2"}));
+            // Still on film 2, now at the bottom.
+            QCOMPARE(t->currentIndex().row(), 1);
+            pressKey(t, Qt::Key_Home);
+            pressKey(t, Qt::Key_Return);
+        }));
+    verifySelected(h, 5, QStringLiteral("Жестокий романс"));
+}
+
+void FindLoansTest::rowsWithoutADateStayAtTheBottom() {
+    const QDate today = QDate::currentDate();
+    const QString format = QStringLiteral("dd.MM.yy");
+    // Two films lent without a date, one stored as the date field leaves it and one as
+    // loading trims it, and one whose date does not read.
+    const struct {
+        const char* name;
+        QString given;
+    } films[] = {
+        {"Без даты", QStringLiteral("  .  .  ")},
+        {"Десять", today.addDays(-10).toString(format)},
+        {"Давно", QStringLiteral("давно")},
+        {"Без даты, с диска", QStringLiteral(".  .")},
+        {"Три", today.addDays(-3).toString(format)},
+    };
+    std::string text;
+    int n = 0;
+    for (const auto& f : films) {
+        ++n;
+        text += testsupport::catalogLineOf({QString::number(n), QString::fromUtf8(f.name), "1", "",
+                                            "01.01.26", "", QStringLiteral("Маша"), f.given});
+    }
+    MainWindowHarness h(text);
+    QVERIFY(h.start());
+    TfmCatalog& w = *h.window;
+    QVERIFY(withModal<TfmLoans>(
+        [&] { w.LentItem->trigger(); },
+        [&](TfmLoans& lent) {
+            QTableView* t = lent.sgList;
+            // In number order the dates show as given; no date is an empty cell.
+            QCOMPARE(column(t, 3), (QStringList{"", today.addDays(-10).toString(format), "давно",
+                                                "", today.addDays(-3).toString(format)}));
+            // Both orders of the dates and of the days: the films with no date at the bottom.
+            const struct {
+                int section;
+                QStringList numbers;
+            } clicks[] = {
+                {3, {"2", "5", "1", "4", "3"}}, // oldest first, then the texts in their order
+                {3, {"5", "2", "3", "4", "1"}},
+                {4, {"2", "5", "4", "3", "1"}}, // the most days first
+                {4, {"5", "2", "1", "3", "4"}},
+            };
+            for (const auto& c : clicks) {
+                clickHeader(t, c.section);
+                QCOMPARE(column(t, 0), c.numbers);
+            }
+        }));
 }
 
 BRELVO_GUI_TEST_MAIN(FindLoansTest)

@@ -21,6 +21,7 @@
 #include "controls/spinedit.h"
 #include "forms/catalogmessages.h"
 #include "mainwindow_harness.h"
+#include "samples.h"
 
 using testsupport::MainWindowHarness;
 
@@ -248,7 +249,8 @@ void MainWindowTest::lockedFileLeavesTheCatalogIncompleteAndRefusesRewrites() {
     testsupport::typeText(h.window->edName, QStringLiteral("Второй"));
     testsupport::clickButton(h.window->btAdd);
     QCOMPARE(h.messages.texts.size(), 2);
-    QCOMPARE(h.messages.texts[1], catalogmessages::refusal({catalog::Refusal::Kind::Unread}));
+    QCOMPARE(h.messages.texts[1],
+             catalogmessages::refusal(testsupport::refusalOf(catalog::Refusal::Kind::Unread)));
     QCOMPARE(h.rowCount(), 2);
     QCOMPARE(h.window->edName->text(), QStringLiteral("Второй"));
     QCOMPARE(h.baseText(), original);
@@ -316,7 +318,8 @@ void MainWindowTest::readFailingPartWayKeepsTheRecordsBefore() {
     testsupport::clickButton(h.window->btDel);
     QCOMPARE(h.messages.texts.size(), 4);
     for (int i = 1; i < 4; ++i)
-        QCOMPARE(h.messages.texts[i], catalogmessages::refusal({catalog::Refusal::Kind::Incomplete}));
+        QCOMPARE(h.messages.texts[i], catalogmessages::refusal(testsupport::refusalOf(
+                                          catalog::Refusal::Kind::Incomplete)));
     QCOMPARE(h.rowCount(), loaded + 2);
     QCOMPARE(h.filmCell(1, 1), QStringLiteral(" Фильм 1"));
     // Reads of base.txt keep failing in this process: look at the file by another name.

@@ -132,7 +132,8 @@ void RecordsSafetyTest::anotherCopysChangeIsNotOverwritten() {
     const std::string theirs = h.baseText();
     QCOMPARE(theirs, testsupport::catalogBytes(testsupport::fullWidthRecords(3)));
 
-    const QString changed = catalogmessages::refusal({catalog::Refusal::Kind::Changed});
+    const QString changed =
+        catalogmessages::refusal(testsupport::refusalOf(catalog::Refusal::Kind::Changed));
     typeText(w.edName, QStringLiteral("Третий"));
     testsupport::clickButton(w.btAdd);
     QCOMPARE(h.messages.texts, QStringList{changed});
@@ -223,7 +224,8 @@ void RecordsSafetyTest::aPipeInPlaceOfTheCatalogIsRefusedAtOnce() {
     typeText(h.window->edName, QStringLiteral("Фильм"));
     testsupport::clickButton(h.window->btAdd);
     QCOMPARE(h.messages.texts.size(), 2);
-    QCOMPARE(h.messages.texts[1], catalogmessages::refusal({catalog::Refusal::Kind::Unread}));
+    QCOMPARE(h.messages.texts[1],
+             catalogmessages::refusal(testsupport::refusalOf(catalog::Refusal::Kind::Unread)));
     struct stat st {};
     QCOMPARE(::lstat(h.basePath().c_str(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));

@@ -217,11 +217,9 @@ void TableTransferTest::aFailedExportSaysWhyAndLeavesTheOldFile() {
     h.messages.texts.clear();
     const std::string backup = h.dir.file("base.bak");
     writeFile(backup, "this morning");
-    QVERIFY(withFileDialog([&] { chooseFileMenuItem(w, u'т'); },
-                           [&](QFileDialog& dialog) {
-                               chooseFile(dialog, QString::fromStdString(backup));
-                           },
-                           true));
+    QVERIFY(withFileDialog(
+        [&] { chooseFileMenuItem(w, u'т'); },
+        [&](QFileDialog& dialog) { chooseFile(dialog, QString::fromStdString(backup)); }, true));
     QTRY_COMPARE(h.messages.texts,
                  QStringList{catalogmessages::tableRefused(tableformat::Refusal::BackupFile)});
     QCOMPARE(readFile(backup), std::string("this morning"));
@@ -311,7 +309,8 @@ void TableTransferTest::importKeepsAnotherProgramsChange() {
     }));
     QTRY_COMPARE(h.messages.texts,
                  QStringList{QStringLiteral("Из таблицы ничего не добавлено. ") +
-                             catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
+                             catalogmessages::refusal(
+                                 testsupport::refusalOf(catalog::Refusal::Kind::Changed))});
     QCOMPARE(h.baseText(), theirs);
     QCOMPARE(h.rowCount(), 3);
 }
@@ -342,12 +341,12 @@ void TableTransferTest::dateGivenFromATable_data() {
                                                    << (russian ? "12.03.05" : "03/12/05");
     QTest::newRow("no such day") << (russian ? "31.02.05" : "02/31/05") << "-";
     // A catalog from another PC: the date field reads its separators, and so does the import.
-    QTest::newRow("another separator stays") << (russian ? "12/03/05" : "12.03.05")
-                                             << (russian ? "12/03/05" : "12.03.05");
+    QTest::newRow("another separator stays")
+        << (russian ? "12/03/05" : "12.03.05") << (russian ? "12/03/05" : "12.03.05");
     QTest::newRow("dashes stay") << (russian ? "12-03-05" : "03-12-05")
                                  << (russian ? "12-03-05" : "03-12-05");
-    QTest::newRow("a four-digit year under dashes") << (russian ? "12-3-2005" : "3-12-2005")
-                                                    << (russian ? "12.03.05" : "03/12/05");
+    QTest::newRow("a four-digit year under dashes")
+        << (russian ? "12-3-2005" : "3-12-2005") << (russian ? "12.03.05" : "03/12/05");
     QTest::newRow("no such day under slashes") << (russian ? "31/02/05" : "02.31.05") << "-";
     QTest::newRow("no date at all") << "вчера" << "-";
     QTest::newRow("year missing") << (russian ? "12.03." : "03/12/") << "-";
@@ -371,13 +370,13 @@ void TableTransferTest::daysAreCountedUnderEverySeparator() {
     for (const char separator : {stored->at(2), '.', '/', '-'}) {
         std::string date = *stored;
         date[2] = date[5] = separator;
-        store.append(testsupport::recordOf({std::to_string(rows.size() + 1), "F", "1", "", "",
-                                            "", "Петя", date}));
+        store.append(testsupport::recordOf(
+            {std::to_string(rows.size() + 1), "F", "1", "", "", "", "Петя", date}));
         rows.push_back(static_cast<int>(rows.size()) + 1);
     }
-    static const RecordListModel::Column columns[] = {
-        {u"Дней", RecordListModel::kDaysSinceGiven, 45, RecordListModel::SortBy::Days,
-         Qt::AlignRight}};
+    static const RecordListModel::Column columns[] = {{u"Дней", RecordListModel::kDaysSinceGiven,
+                                                       45, RecordListModel::SortBy::Days,
+                                                       Qt::AlignRight}};
     RecordListModel model(columns);
     model.load(store, rows, 0, Qt::AscendingOrder);
     QCOMPARE(model.rowCount(), 4);

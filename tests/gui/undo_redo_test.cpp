@@ -11,26 +11,14 @@
 #include "controls/spinedit.h"
 #include "forms/catalogmessages.h"
 #include "mainwindow_harness.h"
+#include "samples.h"
 
 using testsupport::MainWindowHarness;
 using testsupport::pressKey;
+using testsupport::sixFilms;
 using testsupport::typeText;
 
 namespace {
-
-// Written as this program writes them, so that the file loaded is the file a rewrite of
-// the same records makes.
-std::string sixFilms() {
-    return testsupport::catalogOf({
-        {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм", "Маша",
-         "31.12.25"},
-        {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", ""},
-        {"3", "Гараж", "1", "Лия Ахеджакова", "01.01.26", "Рязанов", "Борис", " 5. 1.26"},
-        {"4", "Берёзка", "3", "Андрей Миронов", "02.01.26", "", "", ""},
-        {"5", "Жестокий романс", "3", "Никита Михалков", "03.01.26", "", "Алексей", "15.03.99"},
-        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "04.01.26", "", "", ""},
-    });
-}
 
 // A key of the main window, pressed where the focus is.
 void press(TfmCatalog& w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
@@ -317,7 +305,8 @@ void UndoRedoTest::anotherProgramsChangeStopsTheUndo() {
     testsupport::writeFile(h.basePath(), theirs);
     w.sgTabl->setFocus();
     press(w, Qt::Key_Z);
-    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal({catalog::Refusal::Kind::Changed})});
+    QTRY_COMPARE(h.messages.texts, QStringList{catalogmessages::refusal(
+                                       testsupport::refusalOf(catalog::Refusal::Kind::Changed))});
     // Nothing undone, nothing written.
     QCOMPARE(h.rowCount(), 7);
     QCOMPARE(w.UndoItem->text(), QStringLiteral("&Отменить удаление «Гараж»"));

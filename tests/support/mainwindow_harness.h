@@ -209,4 +209,21 @@ inline std::string catalogOf(std::initializer_list<QStringList> records) {
     return text;
 }
 
+// The six films that the widget tests of searching, lending and undo share: four of them
+// lent, two to one person written in two cases, one since "давно" (no date) with a disk
+// count that is no number; an "Ё" and the "??" of letters the code page lacks in the notes.
+// No field ends in a space, which loading would trim: a rewrite of the records loaded gives
+// this file again, byte for byte.
+inline std::string sixFilms() {
+    return catalogOf({
+        {"1", "Ирония судьбы", "2", "Андрей Мягков", "01.01.26", "новогодний фильм", "Маша",
+         "31.12.25"},
+        {"2", "Служебный роман", "1", "Алиса Фрейндлих", "01.01.26", "", "", ""},
+        {"3", "Гараж", "1", "Лия Ахеджакова", "01.01.26", "Рязанов, ЁЛКИ", "Борис", " 5. 1.26"},
+        {"4", "Берёзка", "x", "Андрей Миронов", "01.01.26", "", "маша", "давно"},
+        {"5", "Жестокий романс", "3", "Никита Михалков", "01.01.26", "", "Алексей", "15.03.99"},
+        {"6", "Вокзал для двоих", "1", "Олег Басилашвили", "01.01.26", "Что?? Где??", "", ""},
+    });
+}
+
 } // namespace testsupport

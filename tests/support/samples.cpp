@@ -56,6 +56,10 @@ std::string catalogBytes(const std::vector<catalog::Record>& records) {
     return bytes;
 }
 
+std::string startingCatalog() {
+    return catalogBytes(fullWidthRecords(5, 1));
+}
+
 void loadCatalogFile(catalog::Catalog& c, const std::string& path) {
     c.BasePath = path;
     c.CurRow = 1;
@@ -84,6 +88,10 @@ void rewrite(catalog::Catalog& c, int n) {
     case catalog::RewriteOutcome::Kind::NotWritable:
         throw catalog::RecordNotWritable(outcome.row, outcome.problems);
     }
+}
+
+catalog::Refusal refusalOf(catalog::Refusal::Kind kind) {
+    return {kind, {}};
 }
 
 catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line) {

@@ -23,6 +23,10 @@ std::vector<catalog::Record> fullWidthRecords(int count, int variant = 0);
 // The bytes such records have in the catalog file: each record's line and CR LF.
 std::string catalogBytes(const std::vector<catalog::Record>& records);
 
+// The catalog file that the tests of rewrites and of the backup find before each attempt:
+// five full-width records, of the other variant than those the tests write.
+std::string startingCatalog();
+
 // Loads the catalog file at path as the main window does: BasePath set, CurRow 1 first.
 void loadCatalogFile(catalog::Catalog& c, const std::string& path);
 
@@ -52,6 +56,8 @@ void rewrite(catalog::Catalog& c, int n);
 } // namespace testsupport
 
 namespace testsupport {
+// A refusal that names no place (Unread, Incomplete, Changed).
+catalog::Refusal refusalOf(catalog::Refusal::Kind kind);
 // The refusals of a catalog file that holds what its records do not, at a line.
 catalog::Refusal unkeptAt(catalog::RecordStore::Unkept::Kind kind, int line);
 catalog::Refusal unreadableFrom(int line);

@@ -1,6 +1,6 @@
 """What Windows and its users see of Brelvo1_0.exe before it runs: a GUI program (no
 console window), one file that imports only DLLs of Windows itself, stripped, with the
-program's icon and a version resource of 1.0 for Explorer.
+program's icon at 16, 32, 48, 128 and 256 pixels and a version resource of 1.0 for Explorer.
 
 Run by CTest as `python3 <script> <Brelvo1_0.exe>`; reads the file with the mingw-w64
 binutils. The DLLs Windows has are those wine ships as Windows' own, and the API sets
@@ -8,8 +8,10 @@ binutils. The DLLs Windows has are those wine ships as Windows' own, and the API
 
 import os
 import re
+import struct
 import subprocess
 import sys
+import tempfile
 
 MINGW = "x86_64-w64-mingw32-"
 WINE_WINDOWS_DLLS = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
@@ -25,6 +27,40 @@ def check(condition, message):
 def output(*argv):
     return subprocess.run(argv, check=True, capture_output=True, text=True,
                           errors="replace").stdout
+
+
+ICON_SIZES = [16, 32, 48, 128, 256]
+RT_GROUP_ICON = 14
+
+
+def resources_of(exe):
+    """The resources of the program as (type, data), read from the .res file windres makes
+    of them: each a header (its sizes, then its type and name, each an ordinal after 0xFFFF
+    or a string of UTF-16 units ending in 0) and its data, both padded to four bytes."""
+    with tempfile.TemporaryDirectory() as folder:
+        res = os.path.join(folder, "program.res")
+        subprocess.run([MINGW + "windres", "-i", exe, "-O", "res", "-o", res], check=True)
+        with open(res, "rb") as f:
+            data = f.read()
+    found, at = [], 0
+    while at + 8 <= len(data):
+        size, header = struct.unpack_from("<II", data, at)
+        kind = struct.unpack_from("<HH", data, at + 8)
+        if kind[0] == 0xFFFF:
+            found.append((kind[1], data[at + header:at + header + size]))
+        at += header + size + (-size % 4)
+    return found
+
+
+def icon_sizes(group):
+    """The sizes of a group icon's images: an icon directory of 14-byte entries, each
+    starting with its width and height (0 for 256)."""
+    count = struct.unpack_from("<H", group, 4)[0]
+    sizes = []
+    for i in range(count):
+        width, height = struct.unpack_from("<BB", group, 6 + 14 * i)
+        sizes.append((width or 256, height or 256))
+    return sizes
 
 
 def main(exe):
@@ -46,6 +82,11 @@ def main(exe):
 
     resources = output(MINGW + "windres", "-i", exe, "-O", "rc") if has_resources else ""
     check("RT_GROUP_ICON" in resources, "the program has no icon for Explorer")
+    if has_resources:
+        groups = [data for kind, data in resources_of(exe) if kind == RT_GROUP_ICON]
+        sizes = icon_sizes(groups[0]) if groups else []
+        check(sizes == [(n, n) for n in ICON_SIZES],
+              f"the program's icon comes in the sizes {sizes}, not in {ICON_SIZES}")
     check(re.search(r"FILEVERSION 1, 0, 0, 0", resources), "the file version is not 1.0")
     check('VALUE "ProductVersion", "1.0"' in resources, "the product version is not 1.0")
     check('VALUE "OriginalFilename", "Brelvo1_0.exe"' in resources,
@@ -60,4 +101,5 @@ if __name__ == "__main__":
         print(f"FAIL: {failure}", file=sys.stderr)
     if failures:
         sys.exit(1)
-    print("Brelvo1_0.exe: GUI program, system DLLs only, stripped, icon and version 1.0")
+    print("Brelvo1_0.exe: GUI program, system DLLs only, stripped, icon at every size and "
+          "version 1.0")

@@ -60,7 +60,9 @@ def scenario(desktop, executable):
     seeded = [(film, SEED_DATE) for film in SEEDED]
 
     # --- Ctrl+F from the first row finds the third film; F3 goes on round the end to the
-    # first. Typing after the name and Enter add a copy of the film shown.
+    # first. The focus is then in the film list, on the film found: Tab goes on past
+    # "Удалить" and round to the name field, where typing after the name and Enter add a
+    # copy of the film shown.
     desktop.key("ctrl+f")
     program.wait_active(FIND_TITLE)
     desktop.type("WILLIS")
@@ -68,7 +70,7 @@ def scenario(desktop, executable):
     program.wait_gone(FIND_TITLE)
     program.wait_active(MAIN_TITLE)
     desktop.key("F3")
-    desktop.key("End")
+    desktop.key("Tab", "Tab", "End")
     desktop.type(" 2")
     desktop.key("Return")
     first = copy_of(SEEDED[0], " 2")
@@ -78,13 +80,13 @@ def scenario(desktop, executable):
                 "base.bak after the first addition")
 
     # --- The lent disks from the menu. Sorted by the given-to name, Борис's film comes
-    # first; Enter selects it.
+    # first; Enter selects it, with the focus in the film list again.
     open_lent_disks(desktop)
     program.wait_active(LENT_TITLE)
     desktop.key("Return")
     program.wait_gone(LENT_TITLE)
     program.wait_active(MAIN_TITLE)
-    desktop.key("End")
+    desktop.key("Tab", "Tab", "End")
     desktop.type(" 3")
     desktop.key("Return")
     second = copy_of(SEEDED[2], " 3")

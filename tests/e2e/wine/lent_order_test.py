@@ -53,7 +53,9 @@ def scenario(desktop, executable):
         desktop.key("Return")
         program.wait_gone(LENT_TITLE)
         program.wait_active(MAIN_TITLE)
-        desktop.key("End")
+        # The focus is in the film list, on the film chosen: Tab goes on past "Удалить"
+        # and round to the name field.
+        desktop.key("Tab", "Tab", "End")
         suffix = " %d" % step
         desktop.type(suffix)
         desktop.key("Return")

@@ -34,15 +34,16 @@ def scenario(desktop, executable):
     program.start()
     program.wait_active(MAIN_TITLE)
 
-    # --- "Solaris" found and deleted by mistake: Shift+Tab from the name field reaches
-    # "Удалить", the last control, and Space presses it.
+    # --- "Solaris" found and deleted by mistake: the find leaves the focus in the film
+    # list, on the film found; Tab goes on to "Удалить", the last control, and Space
+    # presses it.
     desktop.key("ctrl+f")
     program.wait_active(FIND_TITLE)
     desktop.type("Solaris")
     desktop.key("Return")
     program.wait_gone(FIND_TITLE)
     program.wait_active(MAIN_TITLE)
-    desktop.key("shift+Tab")
+    desktop.key("Tab")
     desktop.key("space")
     without = [f for f in SEEDED if f.name != "Solaris"]
     program.wait_file(CATALOG_FILE, {catalog_bytes(without, SEED_DATE)},

@@ -38,8 +38,12 @@ class WineDesktop(Desktop):
     """An X server with a window manager, without the accessibility bus that wine does not
     use, and wine's own server for the program's prefix."""
 
-    def __init__(self, name):
+    def __init__(self, name, cyrillic_keys=False):
         super().__init__(name)
+        # A Russian layout beside the American one, set before wine starts, so that the
+        # Cyrillic letters can be typed: wine reads the keyboard map only then, and follows
+        # no key that xdotool binds later.
+        self.cyrillic_keys = cyrillic_keys
         self.wine_run = os.environ.get("BRELVO_WINE_RUN", "")
         check(os.access(self.wine_run, os.X_OK), "BRELVO_WINE_RUN names no wine wrapper "
               "(run through ctest)")
@@ -52,6 +56,8 @@ class WineDesktop(Desktop):
             self._check_locale()
             self._adopt_orphans()
             self._start_x()
+            if self.cyrillic_keys:
+                self.run(["setxkbmap", "-layout", "us,ru"])
             self._start_window_manager()
             # A wine server that earlier tests left running belongs to no display; the
             # program must start one of its own on this desktop's.
