@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/editor.h"
+#include "edit_session.h"
 #include "samples.h"
 #include "tempdir.h"
 
@@ -29,24 +30,10 @@ using testsupport::writeFile;
 
 const std::string kAtStart = catalogBytes(fullWidthRecords(4, 1));
 
-// A catalog folder loaded as the main window loads it, edited through one editor.
-struct Session {
-    TempDir dir;
-    catalog::Catalog c;
-    catalog::Editor editor{c};
-
-    Session() {
-        writeFile(path(), kAtStart);
-        c.BackupPath = dir.file("base.bak");
-        testsupport::loadCatalogFile(c, path());
-    }
-    std::string path() const { return dir.file("base.txt"); }
-    std::string inMemory() const {
-        std::vector<Record> records;
-        for (int r = 1; r <= c.records.recordCount(); ++r)
-            records.emplace_back(c.records.row(r));
-        return catalogBytes(records);
-    }
+// The catalog at the start, edited through one editor; its file can lose its write
+// permission.
+struct Session : testsupport::EditSession {
+    Session() : EditSession(kAtStart) {}
     // No write permission bit at all, which stops the owner, and root too.
     void setWritable(bool writable) {
         namespace fs = std::filesystem;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/editor.h"
+#include "edit_session.h"
 #include "heldfile_windows.h"
 #include "samples.h"
 #include "tempdir.h"
@@ -30,23 +31,9 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-struct Session {
-    TempDir dir;
-    catalog::Catalog c;
-    catalog::Editor editor{c};
-
-    Session() {
-        writeFile(path(), catalogBytes(fullWidthRecords(4, 1)));
-        c.BackupPath = dir.file("base.bak");
-        testsupport::loadCatalogFile(c, path());
-    }
-    std::string path() const { return dir.file("base.txt"); }
-    std::string inMemory() const {
-        std::vector<Record> records;
-        for (int r = 1; r <= c.records.recordCount(); ++r)
-            records.emplace_back(c.records.row(r));
-        return catalogBytes(records);
-    }
+// Four records, as the program writes them.
+struct Session : testsupport::EditSession {
+    Session() : EditSession(catalogBytes(fullWidthRecords(4, 1))) {}
 };
 
 struct EditCase {
@@ -66,7 +53,9 @@ const EditCase kEdits[] = {
      [](Session& s) { return s.editor.redo(); }},
     {"Return", [](Session&) {}, [](Session& s) { return s.editor.returnFilm(1, "  .  .  "); }},
     {"Import", [](Session&) {},
-     [](Session& s) { return s.editor.import({fullWidthRecord(5, 0), fullWidthRecord(6, 0)}); }},
+     [](Session& s) {
+         return s.editor.import({fullWidthRecord(5, 0), fullWidthRecord(6, 0)});
+     }},
 };
 
 struct HeldEdit {
@@ -97,8 +86,7 @@ TEST_P(WhileHeld, TheFileEndsAsTheWindowShowsItOrTheUserIsTold) {
         c.edit.before(s);
         const std::string before = readFile(s.path());
         const std::string memoryBefore = s.inMemory();
-        std::optional<HeldOpen> holder(std::in_place, s.path(), c.holding.access,
-                                       c.holding.share);
+        std::optional<HeldOpen> holder(std::in_place, s.path(), c.holding.access, c.holding.share);
         ASSERT_TRUE(holder->held()) << holder->error();
         const EditOutcome outcome = c.edit.edit(s);
         if (!outcome.changed()) {
