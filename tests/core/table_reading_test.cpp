@@ -94,18 +94,7 @@ tableimport::Rules rules() {
     return r;
 }
 
-// The bytes as the program reads them: from a real file.
-std::string throughFile(const std::string& bytes) {
-    TempDir dir;
-    writeFile(dir.file("table.csv"), bytes);
-    platform::TextFile file;
-    file.assign(dir.file("table.csv"));
-    file.reset();
-    platform::Bytes text;
-    file.readAll(text);
-    file.close();
-    return {text.data(), text.size()};
-}
+using testsupport::throughFile;
 
 tableimport::Choices fitting(bool on) {
     tableimport::Choices c;

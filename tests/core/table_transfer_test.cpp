@@ -62,15 +62,7 @@ tableimport::Result importText(std::string_view text, catalog::RecordStore& stor
 // Imports the table in a real file, read as the program reads it.
 tableimport::Result importBytes(const std::string& bytes, catalog::RecordStore& store,
                                 catalog::ActorList& actors) {
-    TempDir dir;
-    writeFile(dir.file("table.csv"), bytes);
-    platform::TextFile file;
-    file.assign(dir.file("table.csv"));
-    file.reset();
-    platform::Bytes text;
-    file.readAll(text);
-    file.close();
-    return importText({text.data(), text.size()}, store, actors);
+    return importText(testsupport::throughFile(bytes), store, actors);
 }
 
 std::vector<catalog::Record> recordsOf(const catalog::RecordStore& store) {

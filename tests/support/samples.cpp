@@ -1,5 +1,7 @@
 #include "samples.h"
 
+#include "tempdir.h"
+
 namespace testsupport {
 
 namespace {
@@ -73,6 +75,18 @@ int ioErrorCodeOf(const std::function<void()>& op) {
         return e.ErrorCode;
     }
     return 0;
+}
+
+std::string throughFile(const std::string& bytes) {
+    TempDir dir;
+    writeFile(dir.file("table.csv"), bytes);
+    platform::TextFile file;
+    file.assign(dir.file("table.csv"));
+    file.reset();
+    platform::Bytes text;
+    file.readAll(text);
+    file.close();
+    return {text.data(), text.size()};
 }
 
 void rewrite(catalog::Catalog& c, int n) {

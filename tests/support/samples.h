@@ -29,6 +29,8 @@ std::string startingCatalog();
 
 // Loads the catalog file at path as the main window does: BasePath set, CurRow 1 first.
 void loadCatalogFile(catalog::Catalog& c, const std::string& path);
+// The bytes written into a real file and read back as the program reads a table.
+std::string throughFile(const std::string& bytes);
 
 // Runs op and returns the code of the EInOutError it threw, or 0 when it threw none.
 int ioErrorCodeOf(const std::function<void()>& op);
